@@ -13,8 +13,11 @@
 # RESULTS_FILE also writes it there with the machine and its load.
 #
 # Environment:
-#   QORITA_TEST_FB_SERVER  another server to use ("127.0.0.1/PORT"); without it
-#                          the one of scripts/fbserver.sh, started when needed
+#   QORITA_TEST_FB_SERVER  another server to use ("127.0.0.1/PORT", SYSDBA's
+#                          password the program's built-in one); without it a
+#                          server of scripts/fbserver.sh in the run's own folder,
+#                          with that password (the floor knows no other), whose
+#                          private folders the embedded runs use too
 #   QORITA_BENCH_PAIRS     pairs per figure (default 11)
 #   QORITA_BENCH_MODES     "embedded server" (default), or one of them
 #   QORITA_BENCH_LABELS    "4096 65536" (default), or one of them
@@ -57,7 +60,7 @@ cleanup() {
     wait "$pid" 2>/dev/null || true
   done
   if [ -n "$STARTED_SERVER" ]; then
-    "$ROOT/scripts/fbserver.sh" stop >/dev/null 2>&1 || true
+    QORITA_FBSERVER_DIR="$WORK/fbserver" "$ROOT/scripts/fbserver.sh" stop >/dev/null 2>&1 || true
   fi
   rm -rf "$WORK"
 }
@@ -104,17 +107,19 @@ run_once() {
 }
 
 # ---- Whole runs: program and floor interleaved on identical shipments.
-if echo "$MODES" | grep -q server; then
-  if [ -n "${QORITA_TEST_FB_SERVER:-}" ]; then
-    SERVER="$QORITA_TEST_FB_SERVER"
-  # The tests' own server (scripts/fbserver.sh), started here unless it runs.
-  elif ! SERVER="$("$ROOT/scripts/fbserver.sh" address 2>/dev/null)"; then
-    "$ROOT/scripts/fbserver.sh" start >/dev/null
-    STARTED_SERVER=yes
-    SERVER="$("$ROOT/scripts/fbserver.sh" address)"
-  fi
-  # The tests' server does not take the program's built-in password.
-  [ -n "${QORITA_TEST_FB_SERVER:-}" ] || export ISC_PASSWORD="$("$ROOT/scripts/fbserver.sh" password)"
+if [ -n "${QORITA_TEST_FB_SERVER:-}" ]; then
+  SERVER="$QORITA_TEST_FB_SERVER"
+else
+  # The tests' server takes another password than the program's built-in one,
+  # which is the one users' servers are set up with and the floor uses: the
+  # run starts a server of its own. Its lock and configuration folders serve
+  # the embedded runs too, so nothing lands in the machine's /tmp/firebird.
+  export QORITA_FBSERVER_DIR="$WORK/fbserver" QORITA_FBSERVER_PASSWORD=quillbark
+  STARTED_SERVER=yes
+  "$ROOT/scripts/fbserver.sh" start >/dev/null
+  eval "$("$ROOT/scripts/fbserver.sh" env)"
+  unset ISC_USER ISC_PASSWORD
+  SERVER="$("$ROOT/scripts/fbserver.sh" address)"
 fi
 for size in $LABELS; do
   start_sandbox "$WORK/sandbox-$size" --label-size "$size" --answer-shape "$SHAPE" --transfer "$TRANSFER"
@@ -171,7 +176,7 @@ for mode in $MODES; do
       label="$parcels parcel$([ "$parcels" = 1 ] || echo s), $(size_name "$size") labels, $mode"
       row "$label: qorita / floor, median of $PAIRS pairwise ratios (medians $q / $f ms; CPU $qc / $fc ms)" "$r" "<= 1.15" "$(le "$r" 1.15)"
     done
-    echo "$PARCELS" | grep -q 100 && echo "$PARCELS" | grep -q 1000 || continue
+    case " $PARCELS " in *" 100 "*" 1000 "* | *" 1000 "*" 100 "*) ;; *) continue ;; esac
     eval "q100=\$Q_${mode}_${size}_100 q1000=\$Q_${mode}_${size}_1000"
     eval "f100=\$F_${mode}_${size}_100 f1000=\$F_${mode}_${size}_1000"
     r=$(ratio "$q1000" "$q100")

@@ -18,13 +18,18 @@
 #   scripts/fbserver.sh password  prints SYSDBA's password
 #
 # The address is also in build/fbserver/address, the pid in build/fbserver/pid.
+#
+# Environment (for the benchmarks, which need a second server that takes the
+# program's built-in password, as a user's server does):
+#   QORITA_FBSERVER_DIR       another folder for the server (default build/fbserver)
+#   QORITA_FBSERVER_PASSWORD  SYSDBA's password in that folder (default copperwren)
 set -euo pipefail
 clone=$(cd "$(dirname "$0")/.." && pwd)
-root=$clone/build/fbserver
+root=$(realpath -m "${QORITA_FBSERVER_DIR:-$clone/build/fbserver}")
 # Not the program's built-in password: a run against this server connects only
 # with the password a test hands it (ISC_PASSWORD), never on the default by
 # accident. tests/dbsupport/TestDatabase.cpp knows it too.
-password=copperwren
+password=${QORITA_FBSERVER_PASSWORD:-copperwren}
 server=/usr/sbin/firebird
 
 fail() {
@@ -293,9 +298,9 @@ print_env() {
   printf 'export FIREBIRD=%q FIREBIRD_BOOT_BUILD=1 FIREBIRD_LOCK=%q\n' "$root" "$root/embedded-lock"
 }
 
-# One command at a time per clone.
-mkdir -p "$clone/build"
-exec 9>"$clone/build/fbserver.lock"
+# One command at a time per server folder.
+mkdir -p "$(dirname "$root")"
+exec 9>"$root.lock"
 flock 9
 
 case ${1:-} in
