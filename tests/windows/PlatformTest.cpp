@@ -5,6 +5,7 @@
 #include "ErrorOf.h"
 #include "TempFolder.h"
 #include "common/DurableFile.h"
+#include "common/Environment.h"
 #include "common/ExclusiveFile.h"
 #include "common/FileSystem.h"
 #include "common/LockedFile.h"
@@ -138,6 +139,16 @@ TEST_F(TPlatformTest, AJournalFolderIsClosedToOtherAccounts)
         EXPECT_EQ(dacl.find(others), std::string::npos) << dacl;
     EXPECT_TRUE(CheckPrivateFolder(journal));
     EXPECT_EQ(DaclText(journal), dacl);  // taken as it is
+}
+
+// Environment values (the database account, for one) arrive as UTF-8 whole,
+// also with characters that the ANSI code page lacks.
+TEST(TEnvironmentTest, ValuesArriveAsUtf8)
+{
+    ASSERT_EQ(_wputenv_s(L"QORITA_TEST_AMBIENTE", L"Societ\u00E0 \u03A9"), 0);
+    EXPECT_EQ(EnvironmentText("QORITA_TEST_AMBIENTE"), "Societ\xC3\xA0 \xCE\xA9");
+    ASSERT_EQ(_wputenv_s(L"QORITA_TEST_AMBIENTE", L""), 0);
+    EXPECT_EQ(EnvironmentText("QORITA_TEST_AMBIENTE"), std::nullopt);
 }
 
 TEST_F(TPlatformTest, MissingThingsAreToldApartFromFailures)
