@@ -154,16 +154,25 @@ TEST_F(TSystemProxyTest, AHostOnTheBypassListIsReachedDirectly)
     }
 }
 
-TEST_F(TSystemProxyTest, TheEnvironmentsProxyWins)
+// A proxy the environment names for the request's scheme wins; http_proxy is
+// not for https, as libcurl reads it.
+TEST_F(TSystemProxyTest, TheEnvironmentsProxyForTheSchemeWins)
 {
     const test::TLoopbackConnectProxy system;
     const test::TLoopbackConnectProxy environment;
     FSettings.Set("127.0.0.1:" + std::to_string(system.Port()), "");
-    const TEnvironmentValue chosen(L"https_proxy", L"http://127.0.0.1:" + std::to_wstring(environment.Port()));
-
+    const std::wstring environmentProxy = L"http://127.0.0.1:" + std::to_wstring(environment.Port());
+    const std::vector<std::string> oneTunnel{"CONNECT localhost:" + FPort + " HTTP/1.1"};
+    {
+        const TEnvironmentValue forHttp(L"http_proxy", environmentProxy);
+        FetchDescription();
+        EXPECT_EQ(system.Requests(), oneTunnel);
+        EXPECT_TRUE(environment.Requests().empty());
+    }
+    const TEnvironmentValue forHttps(L"https_proxy", environmentProxy);
     FetchDescription();
-    EXPECT_TRUE(system.Requests().empty());
-    EXPECT_EQ(environment.Requests(), std::vector<std::string>{"CONNECT localhost:" + FPort + " HTTP/1.1"});
+    EXPECT_EQ(system.Requests(), oneTunnel);
+    EXPECT_EQ(environment.Requests(), oneTunnel);
 }
 
 TEST_F(TSystemProxyTest, NoProxySetMeansADirectConnection)

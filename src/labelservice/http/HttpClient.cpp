@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace qorita::http {
 
@@ -34,15 +35,19 @@ struct TCurlTextFree {
     void operator()(char* AText) const noexcept { curl_free(AText); }
 };
 
-// True when a variable that libcurl takes a proxy from is set: such a proxy is
-// the one asked for, and libcurl uses it without our help.
-bool EnvironmentNamesProxy()
+// True when a variable that libcurl takes a proxy from for AScheme is set:
+// such a proxy is the one asked for, and libcurl uses it without our help.
+// libcurl reads https_proxy or HTTPS_PROXY for https, only the lower-case
+// http_proxy for http, and all_proxy or ALL_PROXY for both.
+bool EnvironmentNamesProxy(std::string_view AScheme)
 {
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) {
-        const std::optional<std::string> value = EnvironmentText(name);
-        if (value && !value->empty()) return true;
-    }
-    return false;
+    std::vector<const char*> names{"all_proxy", "ALL_PROXY"};
+    if (EqualsNoCase(AScheme, "https")) names.insert(names.end(), {"https_proxy", "HTTPS_PROXY"});
+    else names.push_back("http_proxy");
+    return std::any_of(names.begin(), names.end(), [](const char* AName) {
+        const std::optional<std::string> value = EnvironmentText(AName);
+        return value && !value->empty();
+    });
 }
 
 }  // namespace
@@ -52,8 +57,7 @@ struct THttpClient::TImpl {
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     THttpLimits Limits;
     std::optional<TExtraCaCertificates> ExtraCa;
-    // The system's proxy settings, when they name a proxy and the environment
-    // names none.
+    // The system's proxy settings, when they name a proxy.
     std::optional<TSystemProxy> SystemProxySettings;
 
     // Filled by the callbacks during one request.
@@ -236,8 +240,11 @@ void THttpClient::TImpl::UseProxyFor(const std::string& AUrl)
     const std::unique_ptr<char, TCurlTextFree> schemeOwner(scheme);
     if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return;
     const std::unique_ptr<char, TCurlTextFree> hostOwner(host);
-    // An empty proxy makes libcurl connect directly.
-    Set(CURLOPT_PROXY, ProxyForRequest(*SystemProxySettings, scheme, host).c_str());
+    // The environment's proxy wins over the system's: it is the one set for
+    // this program (or this session) in particular. No proxy of ours leaves
+    // libcurl to it; an empty one makes libcurl connect directly.
+    if (EnvironmentNamesProxy(scheme)) Set(CURLOPT_PROXY, static_cast<const char*>(nullptr));
+    else Set(CURLOPT_PROXY, ProxyForRequest(*SystemProxySettings, scheme, host).c_str());
 }
 
 std::string THttpClient::TImpl::TotalTimeoutText() const
@@ -314,9 +321,7 @@ THttpClient::THttpClient(const std::string& ACaFile, const THttpLimits& ALimits)
     EnsureCurlGlobalInit();
     FImpl->Limits = ALimits;
     if (!ACaFile.empty()) FImpl->ExtraCa.emplace(ACaFile);
-    // The environment's proxy wins over the system's: it is the one set for
-    // this program (or this session) in particular.
-    if (!EnvironmentNamesProxy()) FImpl->SystemProxySettings = SystemProxy();
+    FImpl->SystemProxySettings = SystemProxy();
     FImpl->Handle.reset(curl_easy_init());
     if (!FImpl->Handle) throw Exception("libcurl could not create a handle");
     FImpl->SetCommonOptions();
