@@ -1,6 +1,7 @@
 #include "app/CredenzialiDatabase.h"
 
-#include <cstdlib>
+#include "common/Environment.h"
+
 #include <string>
 
 namespace qorita {
@@ -12,8 +13,8 @@ constexpr const char* BuiltInPassword = "quillbark";
 
 std::string FromEnvironment(const char* AName, const char* ADefault)
 {
-    const char* value = std::getenv(AName);
-    return value != nullptr && *value != '\0' ? value : ADefault;
+    const std::optional<std::string> value = EnvironmentText(AName);
+    return value && !value->empty() ? *value : std::string(ADefault);
 }
 
 }  // namespace

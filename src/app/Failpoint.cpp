@@ -5,17 +5,17 @@
 #error "Failpoint.cpp belongs to the test build only"
 #endif
 
+#include "common/Environment.h"
+
 #include <unistd.h>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 
 namespace qorita {
 
 void Failpoint(const char* AName)
 {
-    const char* wanted = std::getenv("QORITA_FAILPOINT");
-    if (wanted != nullptr && std::strcmp(wanted, AName) == 0) ::kill(::getpid(), SIGKILL);
+    const std::optional<std::string> wanted = EnvironmentText("QORITA_FAILPOINT");
+    if (wanted && *wanted == AName) ::kill(::getpid(), SIGKILL);
 }
 
 }  // namespace qorita

@@ -19,6 +19,9 @@ std::FILE* OpenNewFile(const std::filesystem::path& APath);
 // write into or read: created with owner-only access when missing (and its
 // parent synced), its access narrowed when wider. Raises an Exception naming
 // the path when it is a link, not a folder, or belongs to another account.
+// On Windows owner-only access is a DACL of its own, not inherited from the
+// archive folder, that lets in this account, the system and the
+// administrators, and that the files inside inherit.
 void MakePrivateFolder(const std::filesystem::path& APath);
 
 // The same checks without creating: false when APath does not exist.

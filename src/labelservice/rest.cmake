@@ -4,6 +4,7 @@
 add_library(qorita_http STATIC
   http/CurlGlobal.cpp
   http/HttpClient.cpp
+  http/ProxySelection.cpp
   http/Url.cpp
 )
 target_include_directories(qorita_http PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,6 +1,8 @@
 #include "ErrorOf.h"
+#include "TempFolder.h"
 #include "TestDatabase.h"
 #include "common/Exception.h"
+#include "common/Paths.h"
 #include "data/fb/FbConnection.h"
 #include "data/fb/FbStatement.h"
 #include "data/fb/FbTransaction.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <type_traits>
 
 namespace qorita::fb {
@@ -15,6 +18,9 @@ namespace {
 
 using test::ErrorOf;
 using test::TTestDatabase;
+
+// The program's locale (main.cpp), before the first use of the client.
+const bool kUtf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
 
 class FbStatementTest : public ::testing::Test {
 protected:
@@ -256,6 +262,33 @@ TEST(FbConnectionTest, AMissingDatabaseGivesTheClientsMessage)
     });
     EXPECT_NE(error.find("/nonexistent/folder/db.fdb"), std::string::npos) << error;
     EXPECT_FALSE(connection.IsOpen());
+}
+
+// The name reaches the client as the UTF-8 the program holds, and the file
+// on disk has that name: no code page in between. The client reads names in
+// the encoding of the locale it finds at its first use: a UTF-8 one, as the
+// program sets before anything else.
+TEST(FbConnectionTest, ADatabaseInAFolderWithAccentsIsFoundUnderItsName)
+{
+    ASSERT_TRUE(kUtf8Locale);
+    const support::TTempFolder temp("qorita-fb");
+    const std::filesystem::path folder = temp.Path() / PathFromUtf8("Societ\xC3\xA0 \xE2\x82\xAC");
+    std::filesystem::create_directory(folder);
+    const std::string location = Utf8FromPath(folder / PathFromUtf8("ordini-\xC3\xA8.fdb"));
+    const TFbConnectionOptions options{"SYSDBA", TTestDatabase::Password()};
+    {
+        TFbConnection created;
+        created.Create(location, options);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(PathFromUtf8(location)));
+    TFbConnection opened;
+    opened.Open(location, options);
+    EXPECT_TRUE(opened.IsOpen());
+    opened.Close();
+
+    const std::string missing = Utf8FromPath(folder / PathFromUtf8("nessuno-\xC3\xA8.fdb"));
+    const std::string error = ErrorOf([&] { TFbConnection().Open(missing, options); });
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
 }
 
 }  // namespace

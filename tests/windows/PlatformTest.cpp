@@ -5,6 +5,7 @@
 #include "ErrorOf.h"
 #include "TempFolder.h"
 #include "common/DurableFile.h"
+#include "common/Environment.h"
 #include "common/ExclusiveFile.h"
 #include "common/FileSystem.h"
 #include "common/LockedFile.h"
@@ -13,6 +14,11 @@
 #include "common/SharedLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +87,68 @@ TEST_F(TPlatformTest, TheJournalsFoldersAndFilesAreMadeNewAndReadBack)
     ASSERT_TRUE(ReadFileNoLink(file, text));
     EXPECT_EQ(text, "Database=x\n");
     EXPECT_NE(test::ErrorOf([&] { MakePrivateFolder(file); }), "");  // a file is not a folder
+}
+
+// The DACL of a file or folder as SDDL text.
+std::string DaclText(const std::filesystem::path& APath)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(APath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return "unreadable";
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                         nullptr);
+    const std::string dacl = text != nullptr ? Utf8FromPath(text) : "none";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return dacl;
+}
+
+// This process's account as SDDL text.
+std::string UserSid()
+{
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    BYTE buffer[256];
+    DWORD size = sizeof buffer;
+    GetTokenInformation(token, TokenUser, buffer, size, &size);
+    CloseHandle(token);
+    wchar_t* text = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
+    const std::string sid = Utf8FromPath(text);
+    LocalFree(text);
+    return sid;
+}
+
+// A journal folder keeps out the other users that the archive folder lets in:
+// its DACL lets in this account, the system and the administrators only.
+// (Wine keeps no DACLs: it maps them onto the Unix mode bits and back, so
+// there a DACL reads as entries for the system, the owner and everyone.)
+TEST_F(TPlatformTest, AJournalFolderIsClosedToOtherAccounts)
+{
+    const std::filesystem::path archive = FTemp.Path() / "archivio";
+    std::filesystem::create_directory(archive);
+    ASSERT_NE(DaclText(archive).find(";WD)"), std::string::npos) << "the archive folder lets everyone in";
+
+    const std::filesystem::path journal = archive / ".journal";
+    MakePrivateFolder(journal);
+    const std::string dacl = DaclText(journal);
+    EXPECT_NE(dacl.find("(A;OICI;FA;;;" + UserSid() + ")"), std::string::npos) << dacl;
+    for (const char* others : {";WD)", ";BU)", ";AU)", ";S-1-1-0)"})
+        EXPECT_EQ(dacl.find(others), std::string::npos) << dacl;
+    EXPECT_TRUE(CheckPrivateFolder(journal));
+    EXPECT_EQ(DaclText(journal), dacl);  // taken as it is
+}
+
+// Environment values (the database account, for one) arrive as UTF-8 whole,
+// also with characters that the ANSI code page lacks.
+TEST(TEnvironmentTest, ValuesArriveAsUtf8)
+{
+    ASSERT_EQ(_wputenv_s(L"QORITA_TEST_AMBIENTE", L"Societ\u00E0 \u03A9"), 0);
+    EXPECT_EQ(EnvironmentText("QORITA_TEST_AMBIENTE"), "Societ\xC3\xA0 \xCE\xA9");
+    ASSERT_EQ(_wputenv_s(L"QORITA_TEST_AMBIENTE", L""), 0);
+    EXPECT_EQ(EnvironmentText("QORITA_TEST_AMBIENTE"), std::nullopt);
 }
 
 TEST_F(TPlatformTest, MissingThingsAreToldApartFromFailures)

@@ -79,4 +79,6 @@ Firebird::IMaster* ClientMaster()
 
 bool ClientLoaded() { return LoadedMaster.load() != nullptr; }
 
+bool FileNameMarkedUtf8() { return true; }
+
 }  // namespace qorita::fb

@@ -11,6 +11,8 @@ TDisposable<Firebird::IXpbBuilder> BuildDpb(TStatusWrapper& AStatus, const TFbCo
 {
     Firebird::IUtil* util = Master()->getUtilInterface();
     TDisposable<Firebird::IXpbBuilder> dpb(util->getXpbBuilder(&AStatus, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    // The database's name, like every text of the program, is UTF-8.
+    if (FileNameMarkedUtf8()) dpb->insertTag(&AStatus, isc_dpb_utf8_filename);
     dpb->insertString(&AStatus, isc_dpb_user_name, AOptions.UserName.c_str());
     dpb->insertString(&AStatus, isc_dpb_password, AOptions.Password.c_str());
     dpb->insertString(&AStatus, isc_dpb_lc_ctype, "UTF8");

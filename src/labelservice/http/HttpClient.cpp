@@ -1,9 +1,12 @@
 #include "labelservice/http/HttpClient.h"
 
+#include "common/Environment.h"
 #include "common/Exception.h"
+#include "common/SystemProxy.h"
 #include "common/Text.h"
 #include "labelservice/http/CurlGlobal.h"
 #include "labelservice/http/ExtraCaCertificates.h"
+#include "labelservice/http/ProxySelection.h"
 
 #include <curl/curl.h>
 
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace qorita::http {
 
@@ -24,6 +28,27 @@ struct TSlistFree {
     void operator()(curl_slist* AList) const noexcept { curl_slist_free_all(AList); }
 };
 using TSlistPtr = std::unique_ptr<curl_slist, TSlistFree>;
+struct TUrlFree {
+    void operator()(CURLU* AUrl) const noexcept { curl_url_cleanup(AUrl); }
+};
+struct TCurlTextFree {
+    void operator()(char* AText) const noexcept { curl_free(AText); }
+};
+
+// True when a variable that libcurl takes a proxy from for AScheme is set:
+// such a proxy is the one asked for, and libcurl uses it without our help.
+// libcurl reads https_proxy or HTTPS_PROXY for https, only the lower-case
+// http_proxy for http, and all_proxy or ALL_PROXY for both.
+bool EnvironmentNamesProxy(std::string_view AScheme)
+{
+    std::vector<const char*> names{"all_proxy", "ALL_PROXY"};
+    if (EqualsNoCase(AScheme, "https")) names.insert(names.end(), {"https_proxy", "HTTPS_PROXY"});
+    else names.push_back("http_proxy");
+    return std::any_of(names.begin(), names.end(), [](const char* AName) {
+        const std::optional<std::string> value = EnvironmentText(AName);
+        return value && !value->empty();
+    });
+}
 
 }  // namespace
 
@@ -32,6 +57,8 @@ struct THttpClient::TImpl {
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     THttpLimits Limits;
     std::optional<TExtraCaCertificates> ExtraCa;
+    // The system's proxy settings, when they name a proxy.
+    std::optional<TSystemProxy> SystemProxySettings;
 
     // Filled by the callbacks during one request.
     THttpResponse Response;
@@ -67,6 +94,7 @@ struct THttpClient::TImpl {
 
     void SetCommonOptions();
     void BoundThisRequest();
+    void UseProxyFor(const std::string& AUrl);
     void UseSystemStoreDirectory();
     THttpResponse Perform(const std::string& AUrl, const THeaders& AHeaders, THttpBodySink* ABodySink,
                           std::size_t AMaxBodyBytes = 0);
@@ -200,6 +228,25 @@ void THttpClient::TImpl::BoundThisRequest()
     Set(CURLOPT_TIMEOUT_MS, static_cast<long>(CurrentTotal.count()));
 }
 
+void THttpClient::TImpl::UseProxyFor(const std::string& AUrl)
+{
+    if (!SystemProxySettings) return;
+    // A URL libcurl cannot split is left to the request, which reports it.
+    std::unique_ptr<CURLU, TUrlFree> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, AUrl.c_str(), 0) != CURLUE_OK) return;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return;
+    const std::unique_ptr<char, TCurlTextFree> schemeOwner(scheme);
+    if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return;
+    const std::unique_ptr<char, TCurlTextFree> hostOwner(host);
+    // The environment's proxy wins over the system's: it is the one set for
+    // this program (or this session) in particular. No proxy of ours leaves
+    // libcurl to it; an empty one makes libcurl connect directly.
+    if (EnvironmentNamesProxy(scheme)) Set(CURLOPT_PROXY, static_cast<const char*>(nullptr));
+    else Set(CURLOPT_PROXY, ProxyForRequest(*SystemProxySettings, scheme, host).c_str());
+}
+
 std::string THttpClient::TImpl::TotalTimeoutText() const
 {
     const auto milliseconds = static_cast<long long>(Limits.TotalTimeout.count());
@@ -247,6 +294,7 @@ THttpResponse THttpClient::TImpl::Perform(const std::string& AUrl, const THeader
     }
     Set(CURLOPT_URL, AUrl.c_str());
     Set(CURLOPT_HTTPHEADER, headers.get());
+    UseProxyFor(AUrl);
     BoundThisRequest();
 
     Response = THttpResponse();
@@ -273,6 +321,7 @@ THttpClient::THttpClient(const std::string& ACaFile, const THttpLimits& ALimits)
     EnsureCurlGlobalInit();
     FImpl->Limits = ALimits;
     if (!ACaFile.empty()) FImpl->ExtraCa.emplace(ACaFile);
+    FImpl->SystemProxySettings = SystemProxy();
     FImpl->Handle.reset(curl_easy_init());
     if (!FImpl->Handle) throw Exception("libcurl could not create a handle");
     FImpl->SetCommonOptions();
@@ -312,6 +361,7 @@ void THttpClient::Connect(const std::string& AUrl)
 {
     FImpl->Set(CURLOPT_CONNECT_ONLY, 1L);
     FImpl->Set(CURLOPT_URL, AUrl.c_str());
+    FImpl->UseProxyFor(AUrl);
     FImpl->BoundThisRequest();
     FImpl->ErrorBuffer[0] = '\0';
     FImpl->BodySink = nullptr;

@@ -27,6 +27,12 @@
 // system store is read through its hashed directory when there is one (see
 // UseSystemStoreDirectory in the .cpp: it saves a bundle parse per connection).
 // Redirects are not followed; each request is sent once.
+//
+// Proxy: the one the environment names (https_proxy, all_proxy; http_proxy
+// for http URLs), which libcurl reads itself; when it names none, the one of
+// the system's proxy settings (SystemProxy: on Windows the user's Internet
+// Options, then the machine's WinHTTP setting), chosen for each request's
+// scheme and host (ProxySelection).
 
 #include <chrono>
 #include <cstddef>

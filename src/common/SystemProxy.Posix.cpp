@@ -1,0 +1,7 @@
+#include "common/SystemProxy.h"
+
+namespace qorita {
+
+std::optional<TSystemProxy> SystemProxy() { return std::nullopt; }
+
+}  // namespace qorita
