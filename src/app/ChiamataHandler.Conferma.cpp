@@ -1,7 +1,9 @@
 // Conferma, CreaConferma and Elimina: confirming a registered shipment at the
 // courier (CloseWorkDayByShipmentNumber) and deleting it (DeleteSped).
 #include "app/ChiamataHandler.h"
+#include "app/ChiamataHandler.Sessione.h"
 #include "app/ChiamataHandler.Step.h"
+#include "app/Spedizione.h"
 
 #include "data/DataAccess.h"
 #include "labelservice/CWDBSN.Request.h"
@@ -76,7 +78,7 @@ void TChiamataHandler::ConfermaSpedizione(TSpedizione& ASpedizione)
         [&](cwdbsn_response::TCWDBSNResponse& AResponse) {
             ASpedizione.AssignCWDBSNResponse(AResponse, log);
             // The parcels are not written.
-            SaveTestata(ASpedizione.Testata());
+            FSessione->Spedizioni.SaveTestata(ASpedizione.Testata());
         });
 }
 
@@ -90,7 +92,7 @@ void TChiamataHandler::EliminaSpedizione(TSpedizione& ASpedizione)
             ASpedizione.AssignDeleteSpedResponse(AResponse, log);
             ASpedizione.Testata().SetStatusTestata(TStatusTestata::Eliminata);
             // The parcels keep their send data and are not written.
-            SaveTestata(ASpedizione.Testata());
+            FSessione->Spedizioni.SaveTestata(ASpedizione.Testata());
         });
 }
 

@@ -4,6 +4,7 @@
 #include "app/ChiamataHandler.Sessione.h"
 #include "app/ChiamataHandler.Step.h"
 #include "app/ScambiInSospeso.h"
+#include "app/Spedizione.h"
 
 #include "common/Exception.h"
 #include "common/Text.h"
@@ -110,7 +111,7 @@ void TChiamataHandler::InviaSpedizione(TSpedizione& ASpedizione)
         },
         [&](addparcel_response::TAddParcelResponse& AResponse) {
             ASpedizione.AssignAddParcelResponse(AResponse, log);
-            SaveSpedizione(ASpedizione);
+            FSessione->Spedizioni.Save(ASpedizione);
             ScambiInSospeso().Chiudi(journal);
             if (!AResponse.ParcelErrors().empty()) {
                 // Some parcels refused: the accepted ones are saved, the

@@ -5,6 +5,8 @@
 // the request's counters and the archived answer, and the next run on the
 // shipment records that answer as the run that received it would have.
 #include "app/ChiamataHandler.h"
+#include "app/ChiamataHandler.Sessione.h"
+#include "app/Spedizione.h"
 
 #include "app/ScambiInSospeso.h"
 #include "common/Exception.h"
@@ -25,8 +27,7 @@ constexpr const char* kRispostaTardiva =
 
 // The parcels of the request in item order; null for one that is gone or was
 // sent since, which takes its answer item and records nothing.
-std::vector<TQorItaRigheData*> ColliDellaRichiesta(TChiamataHandler::TSpedizione& ASpedizione,
-                                                   const TJournalEntry& AEntry)
+std::vector<TQorItaRigheData*> ColliDellaRichiesta(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
 {
     std::vector<TQorItaRigheData*> colli;
     for (const TJournalCollo& collo : AEntry.Colli) {
@@ -174,7 +175,7 @@ bool TChiamataHandler::RegistraRispostaTardiva(TSpedizione& ASpedizione, const T
     }
     // A save failure ends the operation here: nothing is sent for these
     // parcels and the entry stays for the next run.
-    SaveSpedizione(ASpedizione);
+    FSessione->Spedizioni.Save(ASpedizione);
     if (!response->ParcelErrors().empty()) {
         log.EsitoMessaggio = ComposeMessage(kRispostaTardiva, JoinLines(response->ParcelErrors()));
     }

@@ -1,6 +1,7 @@
 // The exchanges with the courier: each archives its request and response as XML
 // files, calls the service, judges the answer and is recorded in one log row.
 #include "app/ChiamataHandler.h"
+#include "app/Spedizione.h"
 
 #include "app/ChiamataHandler.Sessione.h"
 #include "app/Console.h"

@@ -115,6 +115,8 @@ void TChiamataHandler::LoadChiamata(std::int32_t AId)
     }
 }
 
+TSpedizione TChiamataHandler::LoadSpedizione() { return FSessione->Spedizioni.Load(FChiamata.Testata); }
+
 void TChiamataHandler::SaveChiamata()
 {
     try {

@@ -38,6 +38,7 @@ class TDeleteSpedResponse;
 }
 
 class TCmdParams;
+class TSpedizione;
 class TScambiInSospeso;
 struct TJournalEntry;
 
@@ -49,34 +50,6 @@ std::optional<std::string> AddParcelNegativeAnswer(addparcel_response::TAddParce
 
 class TChiamataHandler {
 public:
-    // One shipment in memory for the length of one operation: its header and
-    // its parcels, in the order the database returned them.
-    class TSpedizione {
-    public:
-        TQorItaTestateData& Testata() { return FTestata; }
-        const TQorItaTestateData& Testata() const { return FTestata; }
-        TQorItaRigheList& Righe() { return FRighe; }
-
-        // Every parcel sent and the header numbered.
-        bool IsInviata() const;
-        bool IsConfermata() const { return FTestata.IsConfermata(); }
-
-        void AssignAddParcelResponse(addparcel_response::TAddParcelResponse& AFrom, const TQorItaLogData& ALog);
-        // The same for a request whose items were AColli, in order; a null
-        // entry takes its answer item but records nothing.
-        void AssignAddParcelResponse(addparcel_response::TAddParcelResponse& AFrom, const TQorItaLogData& ALog,
-                                     const std::vector<TQorItaRigheData*>& AColli);
-        void AssignCWDBSNResponse(const cwdbsn_response::TCWDBSNResponse& AFrom, const TQorItaLogData& ALog);
-        void AssignDeleteSpedResponse(const deletesped_response::TDeleteSpedResponse& AFrom,
-                                      const TQorItaLogData& ALog);
-
-    private:
-        std::size_t CountInviate() const;
-
-        TQorItaTestateData FTestata;
-        TQorItaRigheList FRighe;
-    };
-
     TChiamataHandler();
     ~TChiamataHandler();
     TChiamataHandler(const TChiamataHandler&) = delete;
@@ -105,10 +78,6 @@ private:
     void SaveChiamata();
 
     TSpedizione LoadSpedizione();
-    void SaveTestata(TQorItaTestateData& AData);
-    void SaveRighe(TQorItaRigheList& AData);
-    // Header and parcels in one savepoint: all written, or none.
-    void SaveSpedizione(TSpedizione& ASpedizione);
     void SaveLog(TQorItaLogData& AData);
 
     TQorItaLogData NewLog(const TSpedizione& ASpedizione, const std::string& AOperazione) const;
