@@ -2,7 +2,8 @@
 // courier (CloseWorkDayByShipmentNumber) and deleting it (DeleteSped).
 #include "app/ChiamataHandler.h"
 #include "app/ChiamataHandler.Sessione.h"
-#include "app/ChiamataHandler.Step.h"
+#include "app/Recupero.h"
+#include "app/Scambi.h"
 #include "app/Spedizione.h"
 
 #include "data/DataAccess.h"
@@ -16,7 +17,7 @@ namespace qorita {
 void TChiamataHandler::EseguiConferma()
 {
     TSpedizione spedizione = LoadSpedizione();
-    RecuperaRisposte(spedizione);
+    Recupero().RecuperaRisposte(spedizione);
     if (spedizione.IsConfermata()) {
         SetEsito(1, "Spedizione già confermata");
         return;
@@ -28,7 +29,7 @@ void TChiamataHandler::EseguiConferma()
 void TChiamataHandler::EseguiCreaConferma()
 {
     TSpedizione spedizione = LoadSpedizione();
-    RecuperaRisposte(spedizione);
+    Recupero().RecuperaRisposte(spedizione);
     if (spedizione.IsInviata() && spedizione.IsConfermata()) {
         SetEsito(1, "Spedizione già confermata");
         return;
@@ -42,7 +43,7 @@ void TChiamataHandler::EseguiCreaConferma()
 void TChiamataHandler::EseguiElimina()
 {
     TSpedizione spedizione = LoadSpedizione();
-    RecuperaRisposte(spedizione);
+    Recupero().RecuperaRisposte(spedizione);
     if (!spedizione.IsInviata()) {
         SetEsito(1, "Spedizione non ancora inviata");
         return;
@@ -73,8 +74,8 @@ void TChiamataHandler::ConfermaSpedizione(TSpedizione& ASpedizione)
 {
     const std::unique_ptr<cwdbsn_request::TCWDBSNRequest> request = BuildCWDBSNRequest(ASpedizione);
     TQorItaLogData log = NewLog(ASpedizione, "CWDBSN");
-    RunStep(
-        log, [&] { return ExchangeCWDBSN(*request, log); },
+    FScambi->RunStep(
+        log, [&] { return FScambi->CWDBSN(*request, log); },
         [&](cwdbsn_response::TCWDBSNResponse& AResponse) {
             ASpedizione.AssignCWDBSNResponse(AResponse, log);
             // The parcels are not written.
@@ -86,8 +87,8 @@ void TChiamataHandler::EliminaSpedizione(TSpedizione& ASpedizione)
 {
     const std::unique_ptr<deletesped_request::TDeleteSpedRequest> request = BuildDeleteSpedRequest(ASpedizione);
     TQorItaLogData log = NewLog(ASpedizione, "DeleteSped");
-    RunStep(
-        log, [&] { return ExchangeDeleteSped(*request, log); },
+    FScambi->RunStep(
+        log, [&] { return FScambi->DeleteSped(*request, log); },
         [&](deletesped_response::TDeleteSpedResponse& AResponse) {
             ASpedizione.AssignDeleteSpedResponse(AResponse, log);
             ASpedizione.Testata().SetStatusTestata(TStatusTestata::Eliminata);

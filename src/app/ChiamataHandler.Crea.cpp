@@ -2,8 +2,8 @@
 // the shipment number, counters and labels it returns.
 #include "app/ChiamataHandler.h"
 #include "app/ChiamataHandler.Sessione.h"
-#include "app/ChiamataHandler.Step.h"
-#include "app/ScambiInSospeso.h"
+#include "app/Recupero.h"
+#include "app/Scambi.h"
 #include "app/Spedizione.h"
 
 #include "common/Exception.h"
@@ -23,7 +23,7 @@ std::int32_t GeneraPdfCode(TTipoEtichetta ATipo) { return ATipo == TTipoEtichett
 void TChiamataHandler::EseguiCrea()
 {
     TSpedizione spedizione = LoadSpedizione();
-    const bool recuperata = RecuperaRisposte(spedizione);
+    const bool recuperata = Recupero().RecuperaRisposte(spedizione);
     if (spedizione.IsInviata()) {
         // Registered by this run, from an answer an earlier run received: the
         // call that asked for it is done.
@@ -53,7 +53,7 @@ std::unique_ptr<addparcel_request::TAddParcelRequest> TChiamataHandler::BuildAdd
         item->GeneraPdf.Set(GeneraPdfCode(testata.GetTipoEtichetta()));
         // One counter per item, drawn now: a parcel the courier refuses gets a
         // new one when it is sent again. One sent without answer keeps its own.
-        item->ContatoreProgressivo.Set(ContatorePer(parcel));
+        item->ContatoreProgressivo.Set(Recupero().ContatorePer(parcel));
         item->Email.Set(testata.EMail);
         item->Cellulare1.Set(testata.Cellulare1);
         item->ServiziAccessori.Set(testata.ServiziAccessori);
@@ -65,54 +65,32 @@ std::unique_ptr<addparcel_request::TAddParcelRequest> TChiamataHandler::BuildAdd
     return request;
 }
 
-std::int32_t TChiamataHandler::ContatorePer(const TQorItaRigheData& AParcel)
-{
-    if (const auto ripreso = ScambiInSospeso().ContatoreRipreso(AParcel.NCollo)) return *ripreso;
-    return FSessione->Righe.GenContatoreProgressivoOltre(ScambiInSospeso().UltimoContatoreInviato());
-}
-
-// The journal entry of a request: the parcels it carries, in item order, with
-// the counters as they were written into it.
-TJournalEntry TChiamataHandler::NewJournalEntry(const addparcel_request::TAddParcelRequest& ARequest,
-                                                TSpedizione& ASpedizione, const TQorItaLogData& ALog)
-{
-    TJournalEntry entry;
-    entry.Operazione = ALog.Operazione;
-    entry.DataOra = ALog.DataOra;
-    entry.Operatore = ALog.Operatore;
-    int position = 0;
-    for (const TQorItaRigheData& parcel : ASpedizione.Righe()) {
-        if (parcel.IsInviata()) continue;
-        entry.Colli.push_back({parcel.NCollo, ARequest.Info()->Parcel()->Parcel(position++)->ContatoreProgressivo()});
-    }
-    return entry;
-}
-
 void TChiamataHandler::InviaSpedizione(TSpedizione& ASpedizione)
 {
     const std::unique_ptr<addparcel_request::TAddParcelRequest> request = BuildAddParcelRequest(ASpedizione);
     // Every parcel has a send time but the header no number: nothing to send.
     if (request->Info()->Parcel()->Count() == 0) return;
     // Nothing goes out while the journal may hold an answer it cannot show.
-    ScambiInSospeso().ControllaPerInvio();
+    TScambiInSospeso& scambi = Recupero().ScambiInSospeso();
+    scambi.ControllaPerInvio();
 
     TQorItaLogData log = NewLog(ASpedizione, "AddParcel");
-    TJournalEntry journal = NewJournalEntry(*request, ASpedizione, log);
-    RunStep(
+    TJournalEntry journal = TRecupero::NewJournalEntry(*request, ASpedizione, log);
+    FScambi->RunStep(
         log,
         [&] {
             try {
-                return ExchangeAddParcel(*request, log, &journal);
+                return FScambi->AddParcel(*request, log, scambi, journal);
             } catch (...) {
                 // A refusal registered nothing: the parcels get new counters.
-                if (journal.HasAnswer()) ScambiInSospeso().Chiudi(journal);
+                if (journal.HasAnswer()) scambi.Chiudi(journal);
                 throw;
             }
         },
         [&](addparcel_response::TAddParcelResponse& AResponse) {
             ASpedizione.AssignAddParcelResponse(AResponse, log);
             FSessione->Spedizioni.Save(ASpedizione);
-            ScambiInSospeso().Chiudi(journal);
+            scambi.Chiudi(journal);
             if (!AResponse.ParcelErrors().empty()) {
                 // Some parcels refused: the accepted ones are saved, the
                 // exchange itself succeeded, the call reports the refusals.

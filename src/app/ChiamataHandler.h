@@ -3,8 +3,10 @@
 // Runs one call from start to end: connection, the run's single transaction,
 // the call row, the courier parameters, one operation, the outcome written back
 // and one commit. Nothing is ever rolled back: log and shipment rows written
-// before a failure are committed together with the outcome.
-#include "common/DateTime.h"
+// before a failure are committed together with the outcome. The shipment
+// (Spedizione.h), the exchanges (Scambi.h) and the recovery of earlier runs'
+// answers (Recupero.h) are units of their own; the operations put them
+// together (ChiamataHandler.Crea.cpp, ChiamataHandler.Conferma.cpp).
 #include "data/DataObject.h"
 #include "data/fb/FbConnection.h"
 #include "labelservice/ServiceSettings.h"
@@ -12,41 +14,24 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace qorita {
 
 namespace addparcel_request {
 class TAddParcelRequest;
 }
-namespace addparcel_response {
-class TAddParcelResponse;
-}
 namespace cwdbsn_request {
 class TCWDBSNRequest;
-}
-namespace cwdbsn_response {
-class TCWDBSNResponse;
 }
 namespace deletesped_request {
 class TDeleteSpedRequest;
 }
-namespace deletesped_response {
-class TDeleteSpedResponse;
-}
 
 class TCmdParams;
+class TRecupero;
+class TScambi;
 class TSpedizione;
-class TScambiInSospeso;
-struct TJournalEntry;
-
-// The judgement of an AddParcel answer to a request of ASent parcels: the
-// text of a negative answer, or nothing when it is accepted (also when some
-// parcels were refused).
-std::optional<std::string> AddParcelNegativeAnswer(addparcel_response::TAddParcelResponse& AResponse,
-                                                   std::size_t ASent);
 
 class TChiamataHandler {
 public:
@@ -62,11 +47,6 @@ public:
     // let go of all the same); never throws.
     bool DisconnectDatabase() noexcept;
 
-    // The archive file of one exchange: folder (with a delimiter), header ID as
-    // "00000000", the log record's stamp as "%Y%m%d%H%M%S", operation + kind.
-    static std::string XmlFileName(const std::string& AFolder, std::int32_t ATestata, TDateTime ADataOra,
-                                   const std::string& AOperazione, const std::string& AKind);
-
 private:
     // The run's single transaction and everything that works on the open
     // database (ChiamataHandler.Sessione.h).
@@ -76,20 +56,14 @@ private:
     void LoadParametri();
     void LoadChiamata(std::int32_t AId);
     void SaveChiamata();
+    void SetEsito(std::int32_t ACodice, const std::string& AMessaggio);
+    // The courier's service as TABX sets it, bounded by what is left of the run.
+    labelservice::TServiceSettings Settings() const;
 
     TSpedizione LoadSpedizione();
-    void SaveLog(TQorItaLogData& AData);
-
+    // The recovery of the call's shipment, with its journal, made on first use.
+    TRecupero& Recupero();
     TQorItaLogData NewLog(const TSpedizione& ASpedizione, const std::string& AOperazione) const;
-    std::string XmlFileName(const TQorItaLogData& ALog, const std::string& AKind) const;
-    // AJournal, when given, is written before the request goes out and again
-    // once the answer is archived (ScambiInSospeso.h).
-    std::unique_ptr<addparcel_response::TAddParcelResponse> ExchangeAddParcel(
-        const addparcel_request::TAddParcelRequest& ARequest, TQorItaLogData& ALog, TJournalEntry* AJournal = nullptr);
-    std::unique_ptr<cwdbsn_response::TCWDBSNResponse> ExchangeCWDBSN(const cwdbsn_request::TCWDBSNRequest& ARequest,
-                                                                     TQorItaLogData& ALog);
-    std::unique_ptr<deletesped_response::TDeleteSpedResponse> ExchangeDeleteSped(
-        const deletesped_request::TDeleteSpedRequest& ARequest, TQorItaLogData& ALog);
 
     void EseguiCrea();
     void EseguiConferma();
@@ -100,6 +74,7 @@ private:
     void EliminaSpedizione(TSpedizione& ASpedizione);
     std::unique_ptr<addparcel_request::TAddParcelRequest> BuildAddParcelRequest(TSpedizione& ASpedizione);
     std::unique_ptr<cwdbsn_request::TCWDBSNRequest> BuildCWDBSNRequest(TSpedizione& ASpedizione);
+    std::unique_ptr<deletesped_request::TDeleteSpedRequest> BuildDeleteSpedRequest(TSpedizione& ASpedizione);
     // The courier account read from TABX, into the first elements of a request.
     template <typename TRequestRoot>
     void WriteAccount(TRequestRoot& ARoot) const
@@ -108,32 +83,6 @@ private:
         ARoot.CodiceClienteQor.Set(FParametri.CodiceClienteQor);
         ARoot.PasswordClienteQor.Set(FParametri.PasswordClienteQor);
     }
-    std::unique_ptr<deletesped_request::TDeleteSpedRequest> BuildDeleteSpedRequest(TSpedizione& ASpedizione);
-
-    void SetEsito(std::int32_t ACodice, const std::string& AMessaggio);
-    // The courier's service as TABX sets it, bounded by what is left of the run.
-    labelservice::TServiceSettings Settings() const;
-
-    // The journal of the call's shipment, opened on first use.
-    TScambiInSospeso& ScambiInSospeso();
-    // The counter a parcel goes out with: the one of an earlier request left
-    // without answer, or a new draw above every counter ever sent.
-    std::int32_t ContatorePer(const TQorItaRigheData& AParcel);
-    // First step of every operation on a loaded shipment: records the
-    // accepted AddParcel answers that earlier runs received but could not
-    // save, and learns the counters of requests left without answer. True
-    // when it recorded an answer (ChiamataHandler.Recupero.cpp).
-    bool RecuperaRisposte(TSpedizione& ASpedizione);
-    TJournalEntry NewJournalEntry(const addparcel_request::TAddParcelRequest& ARequest, TSpedizione& ASpedizione,
-                                  const TQorItaLogData& ALog);
-    bool RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry);
-
-    // The frame of every step: an exchange error marks the log record -1 with
-    // its message and is passed on; once the record is open it is written at
-    // the end of the step however the step ends. Defined in
-    // ChiamataHandler.Step.h.
-    template <typename TExchange, typename TTakeOver>
-    void RunStep(TQorItaLogData& ALog, TExchange&& AExchange, TTakeOver&& ATakeOver);
 
     // The connection outlives what works on it: DisconnectDatabase lets go of
     // the session (its statements, then its transactions) before it detaches.
@@ -146,9 +95,12 @@ private:
     std::chrono::steady_clock::time_point FInizio = std::chrono::steady_clock::now();
     TQorItaChiamateData FChiamata;
     bool FChiamataTrovata = false;
-    // Made on first use: it needs the parameters and the call row, and only a
-    // run that used it cleans the journal after the commit.
-    std::unique_ptr<TScambiInSospeso> FScambiInSospeso;
+    // Both work on the session and go before it. The exchanges are made once
+    // the parameters are read; the recovery on first use, as it needs the
+    // call row too, and only a run that used it cleans the journal after the
+    // commit.
+    std::unique_ptr<TScambi> FScambi;
+    std::unique_ptr<TRecupero> FRecupero;
 };
 
 }  // namespace qorita

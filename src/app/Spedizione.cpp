@@ -116,6 +116,11 @@ void TTabelleSpedizione::SaveTestata(TQorItaTestateData& AData)
     }
 }
 
+std::int32_t TTabelleSpedizione::GenContatoreProgressivoOltre(std::int32_t AUltimoUsato)
+{
+    return FRighe.GenContatoreProgressivoOltre(AUltimoUsato);
+}
+
 // Header and parcels together or not at all: a parcel that cannot be written
 // takes the header's new number back with it, so the shipment never shows a
 // number whose labels are missing.

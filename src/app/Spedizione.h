@@ -64,6 +64,8 @@ public:
     void Save(TSpedizione& ASpedizione);
     // The header alone.
     void SaveTestata(TQorItaTestateData& AData);
+    // A new parcel counter above AUltimoUsato (TQorItaRigheAccess).
+    std::int32_t GenContatoreProgressivoOltre(std::int32_t AUltimoUsato);
 
 private:
     void SaveRighe(TQorItaRigheList& AData);

@@ -6,8 +6,8 @@
 #include "CallFixture.h"
 #include "CourierLedger.h"
 #include "SandboxCourier.h"
-#include "app/ChiamataHandler.h"
 #include "app/Journal.h"
+#include "app/Scambi.h"
 #include "common/DateTime.h"
 
 #include <unistd.h>
@@ -240,8 +240,8 @@ TEST_F(JournalGuardTest, LinksAtTheNextArchiveNamesAreNotWrittenThrough)
     const TDateTime now = Now();
     for (int second = -2; second < 60; ++second) {
         for (const char* kind : {"Request", "Response"}) {
-            fs::create_symlink(
-                victim, TChiamataHandler::XmlFileName(ExchangeDir, testata, now + second / 86400.0, "AddParcel", kind));
+            fs::create_symlink(victim,
+                               TScambi::XmlFileName(ExchangeDir, testata, now + second / 86400.0, "AddParcel", kind));
         }
     }
     EXPECT_EQ(Run("Crea", call).ExitCode, 0);
@@ -287,8 +287,7 @@ TEST_F(JournalGuardTest, PlantedEntriesAreNotTrusted)
          }},
         {"an answer without the request's counters",
          [&](std::int32_t ATestata) {
-             const fs::path answer =
-                 TChiamataHandler::XmlFileName(ExchangeDir, ATestata, kDataOra, "AddParcel", "Response");
+             const fs::path answer = TScambi::XmlFileName(ExchangeDir, ATestata, kDataOra, "AddParcel", "Response");
              WriteText(answer, forged(2));
              return plant(ATestata, answer);
          }},

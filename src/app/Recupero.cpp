@@ -4,20 +4,21 @@
 // sending them again would register and charge them twice. The journal kept
 // the request's counters and the archived answer, and the next run on the
 // shipment records that answer as the run that received it would have.
-#include "app/ChiamataHandler.h"
-#include "app/ChiamataHandler.Sessione.h"
-#include "app/Spedizione.h"
+#include "app/Recupero.h"
 
-#include "app/ScambiInSospeso.h"
+#include "app/Scambi.h"
+#include "app/Spedizione.h"
 #include "common/Exception.h"
 #include "common/ExclusiveFile.h"
 #include "common/Paths.h"
 #include "common/Text.h"
 #include "data/DataAccess.h"
+#include "labelservice/AddParcel.Request.h"
 #include "labelservice/AddParcel.Response.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace qorita {
 namespace {
@@ -89,10 +90,19 @@ TConfronto ConfrontaContatori(addparcel_response::TAddParcelResponse& AResponse,
 
 }  // namespace
 
-bool TChiamataHandler::RecuperaRisposte(TSpedizione& ASpedizione)
+TRecupero::TRecupero(const std::string& AArchiveFolder, std::int32_t ATestata, std::function<std::string()> ADatabase,
+                     TTabelleSpedizione& ASpedizioni, TScambi& AScambi)
+    : FArchiveFolder(AArchiveFolder),
+      FScambiInSospeso(AArchiveFolder, ATestata, std::move(ADatabase)),
+      FSpedizioni(ASpedizioni),
+      FScambi(AScambi)
+{
+}
+
+bool TRecupero::RecuperaRisposte(TSpedizione& ASpedizione)
 {
     bool recorded = false;
-    TScambiInSospeso& scambi = ScambiInSospeso();
+    TScambiInSospeso& scambi = FScambiInSospeso;
     for (const TJournalEntry& entry : scambi.Leggi()) {
         if (entry.Operazione != "AddParcel") continue;
         const std::vector<TQorItaRigheData*> colli = ColliDellaRichiesta(ASpedizione, entry);
@@ -110,13 +120,13 @@ bool TChiamataHandler::RecuperaRisposte(TSpedizione& ASpedizione)
 }
 
 // Records one answered entry; true when it recorded parcels.
-bool TChiamataHandler::RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
+bool TRecupero::RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
 {
-    TScambiInSospeso& scambi = ScambiInSospeso();
+    TScambiInSospeso& scambi = FScambiInSospeso;
     // Only the archive file this program names for that exchange: an entry
     // that points anywhere else was not written by a run of ours.
-    const std::string archived = XmlFileName(FParametri.RequestResponseDir, ASpedizione.Testata().Id, AEntry.DataOra,
-                                             AEntry.Operazione, "Response");
+    const std::string archived =
+        TScambi::XmlFileName(FArchiveFolder, ASpedizione.Testata().Id, AEntry.DataOra, AEntry.Operazione, "Response");
     if (std::filesystem::path(AEntry.FileXmlResponse).lexically_normal() !=
         std::filesystem::path(archived).lexically_normal()) {
         scambi.Inutilizzabile(
@@ -175,13 +185,34 @@ bool TChiamataHandler::RegistraRispostaTardiva(TSpedizione& ASpedizione, const T
     }
     // A save failure ends the operation here: nothing is sent for these
     // parcels and the entry stays for the next run.
-    FSessione->Spedizioni.Save(ASpedizione);
+    FSpedizioni.Save(ASpedizione);
     if (!response->ParcelErrors().empty()) {
         log.EsitoMessaggio = ComposeMessage(kRispostaTardiva, JoinLines(response->ParcelErrors()));
     }
-    SaveLog(log);
+    FScambi.SaveLog(log);
     scambi.Chiudi(AEntry);
     return true;
+}
+
+std::int32_t TRecupero::ContatorePer(const TQorItaRigheData& AParcel)
+{
+    if (const auto ripreso = FScambiInSospeso.ContatoreRipreso(AParcel.NCollo)) return *ripreso;
+    return FSpedizioni.GenContatoreProgressivoOltre(FScambiInSospeso.UltimoContatoreInviato());
+}
+
+TJournalEntry TRecupero::NewJournalEntry(const addparcel_request::TAddParcelRequest& ARequest,
+                                         const TSpedizione& ASpedizione, const TQorItaLogData& ALog)
+{
+    TJournalEntry entry;
+    entry.Operazione = ALog.Operazione;
+    entry.DataOra = ALog.DataOra;
+    entry.Operatore = ALog.Operatore;
+    int position = 0;
+    for (const TQorItaRigheData& parcel : ASpedizione.Righe()) {
+        if (parcel.IsInviata()) continue;
+        entry.Colli.push_back({parcel.NCollo, ARequest.Info()->Parcel()->Parcel(position++)->ContatoreProgressivo()});
+    }
+    return entry;
 }
 
 }  // namespace qorita
