@@ -14,41 +14,41 @@
 
 namespace qorita {
 
-void TChiamataHandler::EseguiConferma()
+void TChiamataHandler::RunConferma()
 {
     TSpedizione spedizione = LoadSpedizione();
-    Recupero().RecuperaRisposte(spedizione);
+    Recupero().RecoverRisposte(spedizione);
     if (spedizione.IsConfermata()) {
         SetEsito(1, "Spedizione già confermata");
         return;
     }
     // Not sent yet: the courier's answer to number 0 decides.
-    ConfermaSpedizione(spedizione);
+    ConfirmSpedizione(spedizione);
 }
 
-void TChiamataHandler::EseguiCreaConferma()
+void TChiamataHandler::RunCreaConferma()
 {
     TSpedizione spedizione = LoadSpedizione();
-    Recupero().RecuperaRisposte(spedizione);
+    Recupero().RecoverRisposte(spedizione);
     if (spedizione.IsInviata() && spedizione.IsConfermata()) {
         SetEsito(1, "Spedizione già confermata");
         return;
     }
     // No confirmation when the creation failed or some parcels were refused.
-    if (!spedizione.IsInviata()) InviaSpedizione(spedizione);
+    if (!spedizione.IsInviata()) SendSpedizione(spedizione);
     // The same shipment in memory, so the number just received is confirmed.
-    ConfermaSpedizione(spedizione);
+    ConfirmSpedizione(spedizione);
 }
 
-void TChiamataHandler::EseguiElimina()
+void TChiamataHandler::RunElimina()
 {
     TSpedizione spedizione = LoadSpedizione();
-    Recupero().RecuperaRisposte(spedizione);
+    Recupero().RecoverRisposte(spedizione);
     if (!spedizione.IsInviata()) {
         SetEsito(1, "Spedizione non ancora inviata");
         return;
     }
-    EliminaSpedizione(spedizione);
+    DeleteSpedizione(spedizione);
 }
 
 std::unique_ptr<cwdbsn_request::TCWDBSNRequest> TChiamataHandler::BuildCWDBSNRequest(TSpedizione& ASpedizione)
@@ -70,7 +70,7 @@ std::unique_ptr<deletesped_request::TDeleteSpedRequest> TChiamataHandler::BuildD
     return request;
 }
 
-void TChiamataHandler::ConfermaSpedizione(TSpedizione& ASpedizione)
+void TChiamataHandler::ConfirmSpedizione(TSpedizione& ASpedizione)
 {
     const std::unique_ptr<cwdbsn_request::TCWDBSNRequest> request = BuildCWDBSNRequest(ASpedizione);
     TQorItaLogData log = NewLog(ASpedizione, "CWDBSN");
@@ -83,7 +83,7 @@ void TChiamataHandler::ConfermaSpedizione(TSpedizione& ASpedizione)
         });
 }
 
-void TChiamataHandler::EliminaSpedizione(TSpedizione& ASpedizione)
+void TChiamataHandler::DeleteSpedizione(TSpedizione& ASpedizione)
 {
     const std::unique_ptr<deletesped_request::TDeleteSpedRequest> request = BuildDeleteSpedRequest(ASpedizione);
     TQorItaLogData log = NewLog(ASpedizione, "DeleteSped");

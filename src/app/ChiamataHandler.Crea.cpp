@@ -20,17 +20,17 @@ std::int32_t GeneraPdfCode(TTipoEtichetta ATipo) { return ATipo == TTipoEtichett
 
 }  // namespace
 
-void TChiamataHandler::EseguiCrea()
+void TChiamataHandler::RunCrea()
 {
     TSpedizione spedizione = LoadSpedizione();
-    const bool recuperata = Recupero().RecuperaRisposte(spedizione);
+    const bool recuperata = Recupero().RecoverRisposte(spedizione);
     if (spedizione.IsInviata()) {
         // Registered by this run, from an answer an earlier run received: the
         // call that asked for it is done.
         if (!recuperata) SetEsito(1, "Spedizione già creata");
         return;
     }
-    InviaSpedizione(spedizione);
+    SendSpedizione(spedizione);
 }
 
 std::unique_ptr<addparcel_request::TAddParcelRequest> TChiamataHandler::BuildAddParcelRequest(TSpedizione& ASpedizione)
@@ -65,14 +65,14 @@ std::unique_ptr<addparcel_request::TAddParcelRequest> TChiamataHandler::BuildAdd
     return request;
 }
 
-void TChiamataHandler::InviaSpedizione(TSpedizione& ASpedizione)
+void TChiamataHandler::SendSpedizione(TSpedizione& ASpedizione)
 {
     const std::unique_ptr<addparcel_request::TAddParcelRequest> request = BuildAddParcelRequest(ASpedizione);
     // Every parcel has a send time but the header no number: nothing to send.
     if (request->Info()->Parcel()->Count() == 0) return;
     // Nothing goes out while the journal may hold an answer it cannot show.
     TScambiInSospeso& scambi = Recupero().ScambiInSospeso();
-    scambi.ControllaPerInvio();
+    scambi.CheckSendAllowed();
 
     TQorItaLogData log = NewLog(ASpedizione, "AddParcel");
     TJournalEntry journal = TRecupero::NewJournalEntry(*request, ASpedizione, log);
@@ -83,14 +83,14 @@ void TChiamataHandler::InviaSpedizione(TSpedizione& ASpedizione)
                 return FScambi->AddParcel(*request, log, scambi, journal);
             } catch (...) {
                 // A refusal registered nothing: the parcels get new counters.
-                if (journal.HasAnswer()) scambi.Chiudi(journal);
+                if (journal.HasAnswer()) scambi.Close(journal);
                 throw;
             }
         },
         [&](addparcel_response::TAddParcelResponse& AResponse) {
             ASpedizione.AssignAddParcelResponse(AResponse, log);
             FSessione->Spedizioni.Save(ASpedizione);
-            scambi.Chiudi(journal);
+            scambi.Close(journal);
             if (!AResponse.ParcelErrors().empty()) {
                 // Some parcels refused: the accepted ones are saved, the
                 // exchange itself succeeded, the call reports the refusals.

@@ -19,7 +19,7 @@ namespace qorita {
 TChiamataHandler::TChiamataHandler() = default;
 TChiamataHandler::~TChiamataHandler() = default;
 
-void TChiamataHandler::Esegui(const TCmdParams& AParams)
+void TChiamataHandler::Run(const TCmdParams& AParams)
 {
     const std::optional<TComando> comando = AParams.GetComando();
     if (!comando) {
@@ -39,10 +39,10 @@ void TChiamataHandler::Esegui(const TCmdParams& AParams)
         try {
             LoadParametri();
             switch (comando->Tipo) {
-            case TTipoComando::Crea: EseguiCrea(); break;
-            case TTipoComando::Conferma: EseguiConferma(); break;
-            case TTipoComando::CreaConferma: EseguiCreaConferma(); break;
-            case TTipoComando::Elimina: EseguiElimina(); break;
+            case TTipoComando::Crea: RunCrea(); break;
+            case TTipoComando::Conferma: RunConferma(); break;
+            case TTipoComando::CreaConferma: RunCreaConferma(); break;
+            case TTipoComando::Elimina: RunElimina(); break;
             case TTipoComando::Verifica:
                 // Run by the entry without a call row (Verifica.h).
                 break;
@@ -58,7 +58,7 @@ void TChiamataHandler::Esegui(const TCmdParams& AParams)
     FSessione->Transaction.Commit();
     QORITA_FAILPOINT("dopo-il-commit");
     // Only answers the database now holds leave the journal.
-    if (FRecupero) FRecupero->ScambiInSospeso().DopoCommit();
+    if (FRecupero) FRecupero->ScambiInSospeso().AfterCommit();
     if (escaping) std::rethrow_exception(escaping);
 }
 

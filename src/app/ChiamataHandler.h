@@ -41,8 +41,8 @@ public:
     TChiamataHandler& operator=(const TChiamataHandler&) = delete;
 
     // Errors that cannot be recorded in the call row escape to the caller.
-    void Esegui(const TCmdParams& AParams);
-    // After Esegui: lets go of the run's statements and transactions and
+    void Run(const TCmdParams& AParams);
+    // After Run: lets go of the run's statements and transactions and
     // detaches the database. False when the detach failed (the attachment is
     // let go of all the same); never throws.
     bool DisconnectDatabase() noexcept;
@@ -65,13 +65,13 @@ private:
     TRecupero& Recupero();
     TQorItaLogData NewLog(const TSpedizione& ASpedizione, const std::string& AOperazione) const;
 
-    void EseguiCrea();
-    void EseguiConferma();
-    void EseguiCreaConferma();
-    void EseguiElimina();
-    void InviaSpedizione(TSpedizione& ASpedizione);
-    void ConfermaSpedizione(TSpedizione& ASpedizione);
-    void EliminaSpedizione(TSpedizione& ASpedizione);
+    void RunCrea();
+    void RunConferma();
+    void RunCreaConferma();
+    void RunElimina();
+    void SendSpedizione(TSpedizione& ASpedizione);
+    void ConfirmSpedizione(TSpedizione& ASpedizione);
+    void DeleteSpedizione(TSpedizione& ASpedizione);
     std::unique_ptr<addparcel_request::TAddParcelRequest> BuildAddParcelRequest(TSpedizione& ASpedizione);
     std::unique_ptr<cwdbsn_request::TCWDBSNRequest> BuildCWDBSNRequest(TSpedizione& ASpedizione);
     std::unique_ptr<deletesped_request::TDeleteSpedRequest> BuildDeleteSpedRequest(TSpedizione& ASpedizione);

@@ -23,7 +23,7 @@
 namespace qorita {
 namespace {
 
-constexpr const char* kRispostaTardiva =
+constexpr const char* RispostaTardiva =
     "Risposta registrata in ritardo: la chiamata che l'aveva ricevuta non ha potuto salvarla";
 
 // The parcels of the request in item order; null for one that is gone or was
@@ -70,7 +70,7 @@ enum class TConfronto { Uguale, Illeggibile, Diverso };
 // was sent with. Counters are unique across the archive folder (the mark), so
 // an answer of another request, of another shipment or another database,
 // never matches.
-TConfronto ConfrontaContatori(addparcel_response::TAddParcelResponse& AResponse, const TJournalEntry& AEntry)
+TConfronto CompareContatori(addparcel_response::TAddParcelResponse& AResponse, const TJournalEntry& AEntry)
 {
     const addparcel_response::IXMLInfoLabelType& items = AResponse.InfoLabel();
     if (!items || items->Count() != static_cast<int>(AEntry.Colli.size())) return TConfronto::Diverso;
@@ -99,20 +99,20 @@ TRecupero::TRecupero(const std::string& AArchiveFolder, std::int32_t ATestata, s
 {
 }
 
-bool TRecupero::RecuperaRisposte(TSpedizione& ASpedizione)
+bool TRecupero::RecoverRisposte(TSpedizione& ASpedizione)
 {
     bool recorded = false;
     TScambiInSospeso& scambi = FScambiInSospeso;
-    for (const TJournalEntry& entry : scambi.Leggi()) {
+    for (const TJournalEntry& entry : scambi.Read()) {
         if (entry.Operazione != "AddParcel") continue;
         const std::vector<TQorItaRigheData*> colli = ColliDellaRichiesta(ASpedizione, entry);
         if (std::all_of(colli.begin(), colli.end(), [](const TQorItaRigheData* AParcel) { return !AParcel; })) {
             // Its parcels are all recorded (by the run that committed it, or
             // by a later one) or no longer exist.
-            scambi.Chiudi(entry);
+            scambi.Close(entry);
         } else if (!entry.HasAnswer()) {
-            scambi.RiprendiContatori(entry);
-        } else if (RegistraRispostaTardiva(ASpedizione, entry)) {
+            scambi.ReuseContatori(entry);
+        } else if (RecordRispostaTardiva(ASpedizione, entry)) {
             recorded = true;
         }
     }
@@ -120,7 +120,7 @@ bool TRecupero::RecuperaRisposte(TSpedizione& ASpedizione)
 }
 
 // Records one answered entry; true when it recorded parcels.
-bool TRecupero::RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
+bool TRecupero::RecordRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
 {
     TScambiInSospeso& scambi = FScambiInSospeso;
     // Only the archive file this program names for that exchange: an entry
@@ -129,35 +129,35 @@ bool TRecupero::RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournal
         TScambi::XmlFileName(FArchiveFolder, ASpedizione.Testata().Id, AEntry.DataOra, AEntry.Operazione, "Response");
     if (std::filesystem::path(AEntry.FileXmlResponse).lexically_normal() !=
         std::filesystem::path(archived).lexically_normal()) {
-        scambi.Inutilizzabile(
+        scambi.MarkUnusable(
             Format("Voce del giornale degli scambi con una risposta fuori dall'archivio dello "
                    "scambio (%s): %s",
-                   AEntry.FileXmlResponse.c_str(), scambi.PercorsoDi(AEntry).c_str()));
+                   AEntry.FileXmlResponse.c_str(), scambi.PathOf(AEntry).c_str()));
         return false;
     }
     const std::unique_ptr<addparcel_response::TAddParcelResponse> response = ReadAnswer(AEntry);
     if (!response) {
         // The answer is lost after all: the request counts as unanswered, and
         // the courier knows its parcels again by their counters.
-        scambi.RiprendiContatori(AEntry);
+        scambi.ReuseContatori(AEntry);
         return false;
     }
     if (AddParcelNegativeAnswer(*response, AEntry.Colli.size())) {
-        scambi.Chiudi(AEntry);  // refused: nothing was registered
+        scambi.Close(AEntry);  // refused: nothing was registered
         return false;
     }
-    switch (ConfrontaContatori(*response, AEntry)) {
+    switch (CompareContatori(*response, AEntry)) {
     case TConfronto::Uguale: break;
     case TConfronto::Illeggibile:
         // An answer that cannot be taken over is treated as no answer: the
         // same counters go out again.
-        scambi.RiprendiContatori(AEntry);
+        scambi.ReuseContatori(AEntry);
         return false;
     case TConfronto::Diverso:
-        scambi.Inutilizzabile(
+        scambi.MarkUnusable(
             Format("Voce del giornale degli scambi la cui risposta (%s) non porta i contatori "
                    "della richiesta: %s",
-                   AEntry.FileXmlResponse.c_str(), scambi.PercorsoDi(AEntry).c_str()));
+                   AEntry.FileXmlResponse.c_str(), scambi.PathOf(AEntry).c_str()));
         return false;
     }
     const std::vector<TQorItaRigheData*> colli = ColliDellaRichiesta(ASpedizione, AEntry);
@@ -170,34 +170,34 @@ bool TRecupero::RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournal
                        .FileXmlRequest = AEntry.FileXmlRequest,
                        .FileXmlResponse = AEntry.FileXmlResponse,
                        .EsitoCodice = 0,
-                       .EsitoMessaggio = kRispostaTardiva};
+                       .EsitoMessaggio = RispostaTardiva};
     try {
         if (!RecordsSomething(*response, colli)) {
-            scambi.Chiudi(AEntry);  // recorded before, or only refusals
+            scambi.Close(AEntry);  // recorded before, or only refusals
             return false;
         }
         ASpedizione.AssignAddParcelResponse(*response, log, colli);
     } catch (const std::exception&) {
         // An answer that cannot be taken over (items missing, two shipment
         // numbers) is treated as no answer: the same counters go out again.
-        scambi.RiprendiContatori(AEntry);
+        scambi.ReuseContatori(AEntry);
         return false;
     }
     // A save failure ends the operation here: nothing is sent for these
     // parcels and the entry stays for the next run.
     FSpedizioni.Save(ASpedizione);
     if (!response->ParcelErrors().empty()) {
-        log.EsitoMessaggio = ComposeMessage(kRispostaTardiva, JoinLines(response->ParcelErrors()));
+        log.EsitoMessaggio = ComposeMessage(RispostaTardiva, JoinLines(response->ParcelErrors()));
     }
     FScambi.SaveLog(log);
-    scambi.Chiudi(AEntry);
+    scambi.Close(AEntry);
     return true;
 }
 
 std::int32_t TRecupero::ContatorePer(const TQorItaRigheData& AParcel)
 {
-    if (const auto ripreso = FScambiInSospeso.ContatoreRipreso(AParcel.NCollo)) return *ripreso;
-    return FSpedizioni.GenContatoreProgressivoOltre(FScambiInSospeso.UltimoContatoreInviato());
+    if (const auto ripreso = FScambiInSospeso.ReusedContatore(AParcel.NCollo)) return *ripreso;
+    return FSpedizioni.GenContatoreProgressivoOltre(FScambiInSospeso.HighestContatoreSent());
 }
 
 TJournalEntry TRecupero::NewJournalEntry(const addparcel_request::TAddParcelRequest& ARequest,

@@ -34,7 +34,7 @@ public:
     // accepted AddParcel answers that earlier runs received but could not
     // save, and learns the counters of requests left without answer. True
     // when it recorded an answer.
-    bool RecuperaRisposte(TSpedizione& ASpedizione);
+    bool RecoverRisposte(TSpedizione& ASpedizione);
     // The counter a parcel goes out with: the one of an earlier request left
     // without answer, or a new draw above every counter ever sent.
     std::int32_t ContatorePer(const TQorItaRigheData& AParcel);
@@ -46,7 +46,7 @@ public:
     TScambiInSospeso& ScambiInSospeso() { return FScambiInSospeso; }
 
 private:
-    bool RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry);
+    bool RecordRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry);
 
     std::string FArchiveFolder;
     TScambiInSospeso FScambiInSospeso;

@@ -23,13 +23,13 @@
 namespace qorita {
 namespace {
 
-constexpr const char* kConnectionError = "Errore durante la connessione al server QOR";
-constexpr const char* kNegativeAnswer = "Risposta negativa dal server QOR";
+constexpr const char* ConnectionError = "Errore durante la connessione al server QOR";
+constexpr const char* NegativeAnswer = "Risposta negativa dal server QOR";
 
 // The archive often sits in a shared folder: its copies show a fixed mask
 // instead of the courier password, whatever the password's length. What is
 // sent to the courier keeps the password.
-constexpr xml::TTextMask kPasswordMask{"PasswordClienteQor", "********"};
+constexpr xml::TTextMask PasswordMask{"PasswordClienteQor", "********"};
 
 // Archiving is best effort: a file that cannot be written leaves an empty name
 // in the log row and the exchange goes on.
@@ -37,7 +37,7 @@ template <typename TMessage>
 std::string Archive(const TMessage& AMessage, const std::string& AFileName)
 {
     try {
-        AMessage.SaveToFile(AFileName, kPasswordMask);
+        AMessage.SaveToFile(AFileName, PasswordMask);
         return AFileName;
     } catch (const std::exception&) {
         return {};
@@ -51,7 +51,7 @@ auto CallService(TCall ACall)
     try {
         return ACall();
     } catch (const std::exception& error) {
-        throw Exception(ComposeMessage(kConnectionError, error.what()));
+        throw Exception(ComposeMessage(ConnectionError, error.what()));
     }
 }
 
@@ -121,15 +121,15 @@ std::unique_ptr<addparcel_response::TAddParcelResponse> TScambi::AddParcel(
     ALog.FileXmlRequest = Archive(ARequest, XmlFileName(ALog, "Request"));
     ALog.FileXmlResponse = {};
     AEntry.FileXmlRequest = ALog.FileXmlRequest;
-    AJournal.Invio(AEntry);
+    AJournal.RecordRequest(AEntry);
     QORITA_FAILPOINT("prima-dell-invio");
     auto response = CallService([&] { return labelservice::AddParcel(ARequest, FSettings); });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
-    AJournal.Risposta(AEntry, ALog.FileXmlResponse);
+    AJournal.RecordAnswer(AEntry, ALog.FileXmlResponse);
     QORITA_FAILPOINT("dopo-la-risposta");
     const auto sent = static_cast<std::size_t>(ARequest.Info()->Parcel()->Count());
     if (const auto negative = AddParcelNegativeAnswer(*response, sent)) {
-        throw Exception(ComposeMessage(kNegativeAnswer, *negative));
+        throw Exception(ComposeMessage(NegativeAnswer, *negative));
     }
     return response;
 }
@@ -143,7 +143,7 @@ std::unique_ptr<cwdbsn_response::TCWDBSNResponse> TScambi::CWDBSN(const cwdbsn_r
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
     const std::string descrizione = response->CloseWorkDayByShipmentNumberResult()->DescrizioneErrore();
     if (!descrizione.empty() && UpperCase(descrizione) != "OK") {
-        throw Exception(ComposeMessage(kNegativeAnswer, descrizione));
+        throw Exception(ComposeMessage(NegativeAnswer, descrizione));
     }
     // Only more parcel errors than parcel items sent make the answer negative.
     // The one item of our request may come back with an outcome of its own:
@@ -152,7 +152,7 @@ std::unique_ptr<cwdbsn_response::TCWDBSNResponse> TScambi::CWDBSN(const cwdbsn_r
     // run whose confirmation reached the courier but not the database recovers.
     const auto sent = static_cast<std::size_t>(ARequest.Info()->Parcel()->Count());
     if (sent < response->ParcelErrors().size()) {
-        throw Exception(ComposeMessage(kNegativeAnswer, JoinLines(response->ParcelErrors())));
+        throw Exception(ComposeMessage(NegativeAnswer, JoinLines(response->ParcelErrors())));
     }
     return response;
 }
@@ -172,7 +172,7 @@ std::unique_ptr<deletesped_response::TDeleteSpedResponse> TScambi::DeleteSped(
                           upper.find("AVVENUTA") != std::string::npos ||
                           upper.find(std::to_string(ARequest.Info()->NumSpedizione())) != std::string::npos ||
                           upper.find("NON PRESENTE") != std::string::npos;
-    if (!accepted) throw Exception(ComposeMessage(kNegativeAnswer, descrizione));
+    if (!accepted) throw Exception(ComposeMessage(NegativeAnswer, descrizione));
     return response;
 }
 
