@@ -3,6 +3,7 @@
 #include "app/ChiamataHandler.h"
 #include "app/ChiamataHandler.Sessione.h"
 #include "app/Recupero.h"
+#include "app/Richieste.h"
 #include "app/Scambi.h"
 #include "app/Spedizione.h"
 
@@ -51,28 +52,9 @@ void TChiamataHandler::RunElimina()
     DeleteSpedizione(spedizione);
 }
 
-std::unique_ptr<cwdbsn_request::TCWDBSNRequest> TChiamataHandler::BuildCWDBSNRequest(TSpedizione& ASpedizione)
-{
-    auto request = std::make_unique<cwdbsn_request::TCWDBSNRequest>();
-    const cwdbsn_request::IXMLInfoType& info = request->Info();
-    WriteAccount(*info);
-    info->Parcel()->Add()->NumeroDiSpedizioneQORDaConfermare.Set(ASpedizione.Testata().NumeroSpedizione);
-    return request;
-}
-
-std::unique_ptr<deletesped_request::TDeleteSpedRequest> TChiamataHandler::BuildDeleteSpedRequest(
-    TSpedizione& ASpedizione)
-{
-    auto request = std::make_unique<deletesped_request::TDeleteSpedRequest>();
-    const deletesped_request::IXMLDeleteSpedType& info = request->Info();
-    WriteAccount(*info);
-    info->NumSpedizione.Set(ASpedizione.Testata().NumeroSpedizione);
-    return request;
-}
-
 void TChiamataHandler::ConfirmSpedizione(TSpedizione& ASpedizione)
 {
-    const std::unique_ptr<cwdbsn_request::TCWDBSNRequest> request = BuildCWDBSNRequest(ASpedizione);
+    const std::unique_ptr<cwdbsn_request::TCWDBSNRequest> request = BuildCWDBSNRequest(ASpedizione, FParametri);
     TQorItaLogData log = NewLog(ASpedizione, "CWDBSN");
     FScambi->RunStep(
         log, [&] { return FScambi->CWDBSN(*request, log); },
@@ -85,7 +67,8 @@ void TChiamataHandler::ConfirmSpedizione(TSpedizione& ASpedizione)
 
 void TChiamataHandler::DeleteSpedizione(TSpedizione& ASpedizione)
 {
-    const std::unique_ptr<deletesped_request::TDeleteSpedRequest> request = BuildDeleteSpedRequest(ASpedizione);
+    const std::unique_ptr<deletesped_request::TDeleteSpedRequest> request =
+        BuildDeleteSpedRequest(ASpedizione, FParametri);
     TQorItaLogData log = NewLog(ASpedizione, "DeleteSped");
     FScambi->RunStep(
         log, [&] { return FScambi->DeleteSped(*request, log); },

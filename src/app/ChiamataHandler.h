@@ -4,9 +4,10 @@
 // the call row, the courier parameters, one operation, the outcome written back
 // and one commit. Nothing is ever rolled back: log and shipment rows written
 // before a failure are committed together with the outcome. The shipment
-// (Spedizione.h), the exchanges (Scambi.h) and the recovery of earlier runs'
-// answers (Recupero.h) are units of their own; the operations put them
-// together (ChiamataHandler.Crea.cpp, ChiamataHandler.Conferma.cpp).
+// (Spedizione.h), the requests (Richieste.h), the exchanges (Scambi.h) and the
+// recovery of earlier runs' answers (Recupero.h) are units of their own; the
+// operations put them together (ChiamataHandler.Crea.cpp,
+// ChiamataHandler.Conferma.cpp).
 #include "data/DataObject.h"
 #include "data/fb/FbConnection.h"
 #include "labelservice/ServiceSettings.h"
@@ -17,16 +18,6 @@
 #include <string>
 
 namespace qorita {
-
-namespace addparcel_request {
-class TAddParcelRequest;
-}
-namespace cwdbsn_request {
-class TCWDBSNRequest;
-}
-namespace deletesped_request {
-class TDeleteSpedRequest;
-}
 
 class TCmdParams;
 class TRecupero;
@@ -72,17 +63,6 @@ private:
     void SendSpedizione(TSpedizione& ASpedizione);
     void ConfirmSpedizione(TSpedizione& ASpedizione);
     void DeleteSpedizione(TSpedizione& ASpedizione);
-    std::unique_ptr<addparcel_request::TAddParcelRequest> BuildAddParcelRequest(TSpedizione& ASpedizione);
-    std::unique_ptr<cwdbsn_request::TCWDBSNRequest> BuildCWDBSNRequest(TSpedizione& ASpedizione);
-    std::unique_ptr<deletesped_request::TDeleteSpedRequest> BuildDeleteSpedRequest(TSpedizione& ASpedizione);
-    // The courier account read from TABX, into the first elements of a request.
-    template <typename TRequestRoot>
-    void WriteAccount(TRequestRoot& ARoot) const
-    {
-        ARoot.SedeQor.Set(FParametri.SedeQor);
-        ARoot.CodiceClienteQor.Set(FParametri.CodiceClienteQor);
-        ARoot.PasswordClienteQor.Set(FParametri.PasswordClienteQor);
-    }
 
     // The connection outlives what works on it: DisconnectDatabase lets go of
     // the session (its statements, then its transactions) before it detaches.
