@@ -14,13 +14,16 @@ namespace {
 
 std::int32_t GeneraPdfCode(TTipoEtichetta ATipo) { return ATipo == TTipoEtichetta::Pdf ? 4 : 6; }
 
-// The courier account, into the first elements of a request.
-template <typename TRequestRoot>
-void WriteAccount(TRequestRoot& ARoot, const TQorItaParametri& AParametri)
+// A new request with the courier account in its first elements.
+template <typename TRequest>
+std::unique_ptr<TRequest> NewRequest(const TQorItaParametri& AParametri)
 {
-    ARoot.SedeQor.Set(AParametri.SedeQor);
-    ARoot.CodiceClienteQor.Set(AParametri.CodiceClienteQor);
-    ARoot.PasswordClienteQor.Set(AParametri.PasswordClienteQor);
+    auto request = std::make_unique<TRequest>();
+    const auto& info = request->Info();
+    info->SedeQor.Set(AParametri.SedeQor);
+    info->CodiceClienteQor.Set(AParametri.CodiceClienteQor);
+    info->PasswordClienteQor.Set(AParametri.PasswordClienteQor);
+    return request;
 }
 
 }  // namespace
@@ -29,9 +32,8 @@ std::unique_ptr<addparcel_request::TAddParcelRequest> BuildAddParcelRequest(cons
                                                                             const TQorItaParametri& AParametri,
                                                                             TRecupero& ARecupero)
 {
-    auto request = std::make_unique<addparcel_request::TAddParcelRequest>();
+    auto request = NewRequest<addparcel_request::TAddParcelRequest>(AParametri);
     const addparcel_request::IXMLInfoType& info = request->Info();
-    WriteAccount(*info, AParametri);
     const TQorItaTestateData& testata = ASpedizione.Testata();
     for (const TQorItaRigheData& parcel : ASpedizione.Righe()) {
         if (parcel.IsInviata()) continue;
@@ -62,20 +64,16 @@ std::unique_ptr<addparcel_request::TAddParcelRequest> BuildAddParcelRequest(cons
 std::unique_ptr<cwdbsn_request::TCWDBSNRequest> BuildCWDBSNRequest(const TSpedizione& ASpedizione,
                                                                    const TQorItaParametri& AParametri)
 {
-    auto request = std::make_unique<cwdbsn_request::TCWDBSNRequest>();
-    const cwdbsn_request::IXMLInfoType& info = request->Info();
-    WriteAccount(*info, AParametri);
-    info->Parcel()->Add()->NumeroDiSpedizioneQORDaConfermare.Set(ASpedizione.Testata().NumeroSpedizione);
+    auto request = NewRequest<cwdbsn_request::TCWDBSNRequest>(AParametri);
+    request->Info()->Parcel()->Add()->NumeroDiSpedizioneQORDaConfermare.Set(ASpedizione.Testata().NumeroSpedizione);
     return request;
 }
 
 std::unique_ptr<deletesped_request::TDeleteSpedRequest> BuildDeleteSpedRequest(const TSpedizione& ASpedizione,
                                                                                const TQorItaParametri& AParametri)
 {
-    auto request = std::make_unique<deletesped_request::TDeleteSpedRequest>();
-    const deletesped_request::IXMLDeleteSpedType& info = request->Info();
-    WriteAccount(*info, AParametri);
-    info->NumSpedizione.Set(ASpedizione.Testata().NumeroSpedizione);
+    auto request = NewRequest<deletesped_request::TDeleteSpedRequest>(AParametri);
+    request->Info()->NumSpedizione.Set(ASpedizione.Testata().NumeroSpedizione);
     return request;
 }
 
