@@ -1,7 +1,11 @@
 // Conferma, CreaConferma and Elimina: confirming a registered shipment at the
 // courier (CloseWorkDayByShipmentNumber) and deleting it (DeleteSped).
 #include "app/ChiamataHandler.h"
-#include "app/ChiamataHandler.Step.h"
+#include "app/ChiamataHandler.Sessione.h"
+#include "app/Recupero.h"
+#include "app/Richieste.h"
+#include "app/Scambi.h"
+#include "app/Spedizione.h"
 
 #include "data/DataAccess.h"
 #include "labelservice/CWDBSN.Request.h"
@@ -11,86 +15,68 @@
 
 namespace qorita {
 
-void TChiamataHandler::EseguiConferma()
+void TChiamataHandler::RunConferma()
 {
     TSpedizione spedizione = LoadSpedizione();
-    RecuperaRisposte(spedizione);
+    Recupero().RecoverRisposte(spedizione);
     if (spedizione.IsConfermata()) {
         SetEsito(1, "Spedizione già confermata");
         return;
     }
     // Not sent yet: the courier's answer to number 0 decides.
-    ConfermaSpedizione(spedizione);
+    ConfirmSpedizione(spedizione);
 }
 
-void TChiamataHandler::EseguiCreaConferma()
+void TChiamataHandler::RunCreaConferma()
 {
     TSpedizione spedizione = LoadSpedizione();
-    RecuperaRisposte(spedizione);
+    Recupero().RecoverRisposte(spedizione);
     if (spedizione.IsInviata() && spedizione.IsConfermata()) {
         SetEsito(1, "Spedizione già confermata");
         return;
     }
     // No confirmation when the creation failed or some parcels were refused.
-    if (!spedizione.IsInviata()) InviaSpedizione(spedizione);
+    if (!spedizione.IsInviata()) SendSpedizione(spedizione);
     // The same shipment in memory, so the number just received is confirmed.
-    ConfermaSpedizione(spedizione);
+    ConfirmSpedizione(spedizione);
 }
 
-void TChiamataHandler::EseguiElimina()
+void TChiamataHandler::RunElimina()
 {
     TSpedizione spedizione = LoadSpedizione();
-    RecuperaRisposte(spedizione);
+    Recupero().RecoverRisposte(spedizione);
     if (!spedizione.IsInviata()) {
         SetEsito(1, "Spedizione non ancora inviata");
         return;
     }
-    EliminaSpedizione(spedizione);
+    DeleteSpedizione(spedizione);
 }
 
-std::unique_ptr<cwdbsn_request::TCWDBSNRequest> TChiamataHandler::BuildCWDBSNRequest(TSpedizione& ASpedizione)
+void TChiamataHandler::ConfirmSpedizione(TSpedizione& ASpedizione)
 {
-    auto request = std::make_unique<cwdbsn_request::TCWDBSNRequest>();
-    const cwdbsn_request::IXMLInfoType& info = request->Info();
-    WriteAccount(*info);
-    info->Parcel()->Add()->NumeroDiSpedizioneQORDaConfermare.Set(ASpedizione.Testata().NumeroSpedizione);
-    return request;
-}
-
-std::unique_ptr<deletesped_request::TDeleteSpedRequest> TChiamataHandler::BuildDeleteSpedRequest(
-    TSpedizione& ASpedizione)
-{
-    auto request = std::make_unique<deletesped_request::TDeleteSpedRequest>();
-    const deletesped_request::IXMLDeleteSpedType& info = request->Info();
-    WriteAccount(*info);
-    info->NumSpedizione.Set(ASpedizione.Testata().NumeroSpedizione);
-    return request;
-}
-
-void TChiamataHandler::ConfermaSpedizione(TSpedizione& ASpedizione)
-{
-    const std::unique_ptr<cwdbsn_request::TCWDBSNRequest> request = BuildCWDBSNRequest(ASpedizione);
+    const std::unique_ptr<cwdbsn_request::TCWDBSNRequest> request = BuildCWDBSNRequest(ASpedizione, FParametri);
     TQorItaLogData log = NewLog(ASpedizione, "CWDBSN");
-    RunStep(
-        log, [&] { return ExchangeCWDBSN(*request, log); },
+    FScambi->RunStep(
+        log, [&] { return FScambi->CWDBSN(*request, log); },
         [&](cwdbsn_response::TCWDBSNResponse& AResponse) {
             ASpedizione.AssignCWDBSNResponse(AResponse, log);
             // The parcels are not written.
-            SaveTestata(ASpedizione.Testata());
+            FSessione->Spedizioni.SaveTestata(ASpedizione.Testata());
         });
 }
 
-void TChiamataHandler::EliminaSpedizione(TSpedizione& ASpedizione)
+void TChiamataHandler::DeleteSpedizione(TSpedizione& ASpedizione)
 {
-    const std::unique_ptr<deletesped_request::TDeleteSpedRequest> request = BuildDeleteSpedRequest(ASpedizione);
+    const std::unique_ptr<deletesped_request::TDeleteSpedRequest> request =
+        BuildDeleteSpedRequest(ASpedizione, FParametri);
     TQorItaLogData log = NewLog(ASpedizione, "DeleteSped");
-    RunStep(
-        log, [&] { return ExchangeDeleteSped(*request, log); },
+    FScambi->RunStep(
+        log, [&] { return FScambi->DeleteSped(*request, log); },
         [&](deletesped_response::TDeleteSpedResponse& AResponse) {
             ASpedizione.AssignDeleteSpedResponse(AResponse, log);
             ASpedizione.Testata().SetStatusTestata(TStatusTestata::Eliminata);
             // The parcels keep their send data and are not written.
-            SaveTestata(ASpedizione.Testata());
+            FSessione->Spedizioni.SaveTestata(ASpedizione.Testata());
         });
 }
 

@@ -5,6 +5,7 @@
 // table. The members are made in the order declared and let go of in reverse,
 // so the statements go before the transactions they ran in.
 #include "app/ChiamataHandler.h"
+#include "app/Spedizione.h"
 #include "data/DataAccess.h"
 #include "data/KelTabX.h"
 #include "data/fb/FbTransaction.h"
@@ -21,7 +22,8 @@ struct TChiamataHandler::TSessione {
           Righe(&ADatabase, &Transaction),
           Log(&ADatabase, &Transaction),
           Database(&ADatabase, &Transaction),
-          Parametri(&KelTabX)
+          Parametri(&KelTabX),
+          Spedizioni(ADatabase, Transaction, Testate, Righe)
     {
     }
 
@@ -33,6 +35,7 @@ struct TChiamataHandler::TSessione {
     TQorItaLogAccess Log;
     TQorItaDatabaseAccess Database;
     TQorItaParametriAccess Parametri;
+    TTabelleSpedizione Spedizioni;
 };
 
 }  // namespace qorita

@@ -5,9 +5,12 @@
 #include "app/Console.h"
 #include "app/CredenzialiDatabase.h"
 #include "app/Failpoint.h"
-#include "app/ScambiInSospeso.h"
+#include "app/Recupero.h"
+#include "app/Scambi.h"
+#include "app/Spedizione.h"
 #include "common/Exception.h"
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -16,7 +19,7 @@ namespace qorita {
 TChiamataHandler::TChiamataHandler() = default;
 TChiamataHandler::~TChiamataHandler() = default;
 
-void TChiamataHandler::Esegui(const TCmdParams& AParams)
+void TChiamataHandler::Run(const TCmdParams& AParams)
 {
     const std::optional<TComando> comando = AParams.GetComando();
     if (!comando) {
@@ -36,10 +39,10 @@ void TChiamataHandler::Esegui(const TCmdParams& AParams)
         try {
             LoadParametri();
             switch (comando->Tipo) {
-            case TTipoComando::Crea: EseguiCrea(); break;
-            case TTipoComando::Conferma: EseguiConferma(); break;
-            case TTipoComando::CreaConferma: EseguiCreaConferma(); break;
-            case TTipoComando::Elimina: EseguiElimina(); break;
+            case TTipoComando::Crea: RunCrea(); break;
+            case TTipoComando::Conferma: RunConferma(); break;
+            case TTipoComando::CreaConferma: RunCreaConferma(); break;
+            case TTipoComando::Elimina: RunElimina(); break;
             case TTipoComando::Verifica:
                 // Run by the entry without a call row (Verifica.h).
                 break;
@@ -55,22 +58,15 @@ void TChiamataHandler::Esegui(const TCmdParams& AParams)
     FSessione->Transaction.Commit();
     QORITA_FAILPOINT("dopo-il-commit");
     // Only answers the database now holds leave the journal.
-    if (FScambiInSospeso) FScambiInSospeso->DopoCommit();
+    if (FRecupero) FRecupero->ScambiInSospeso().AfterCommit();
     if (escaping) std::rethrow_exception(escaping);
-}
-
-TScambiInSospeso& TChiamataHandler::ScambiInSospeso()
-{
-    if (!FScambiInSospeso) {
-        FScambiInSospeso = std::make_unique<TScambiInSospeso>(FParametri.RequestResponseDir, FChiamata.Testata,
-                                                              [this] { return FSessione->Database.Identita(); });
-    }
-    return *FScambiInSospeso;
 }
 
 bool TChiamataHandler::DisconnectDatabase() noexcept
 {
     // Statements first, then the transactions they ran in, then the connection.
+    FRecupero.reset();
+    FScambi.reset();
     FSessione.reset();
     try {
         FDatabase.Close();
@@ -101,6 +97,14 @@ void TChiamataHandler::LoadParametri()
 {
     FSessione->Parametri.Load(FParametri);
     FParametri.Validate();
+    FScambi = std::make_unique<TScambi>(Settings(), FParametri.RequestResponseDir, FSessione->Log);
+}
+
+labelservice::TServiceSettings TChiamataHandler::Settings() const
+{
+    const std::chrono::seconds runTimeout(FParametri.RunTimeoutSeconds());
+    return {FParametri.ServiceUrl, FParametri.ServiceCaFile, std::chrono::seconds(FParametri.ServiceTimeoutSeconds()),
+            FInizio + runTimeout, runTimeout};
 }
 
 void TChiamataHandler::LoadChiamata(std::int32_t AId)
@@ -113,6 +117,23 @@ void TChiamataHandler::LoadChiamata(std::int32_t AId)
         FChiamataTrovata = false;
         throw Exception(Format("Record ID %d in QORITA_CHIAMATE senza valore nel campo TESTATA", AId));
     }
+}
+
+TSpedizione TChiamataHandler::LoadSpedizione() { return FSessione->Spedizioni.Load(FChiamata.Testata); }
+
+TRecupero& TChiamataHandler::Recupero()
+{
+    if (!FRecupero) {
+        FRecupero = std::make_unique<TRecupero>(
+            FParametri.RequestResponseDir, FChiamata.Testata,
+            [&database = FSessione->Database] { return database.Identita(); }, FSessione->Spedizioni, *FScambi);
+    }
+    return *FRecupero;
+}
+
+TQorItaLogData TChiamataHandler::NewLog(const TSpedizione& ASpedizione, const std::string& AOperazione) const
+{
+    return TScambi::NewLog(ASpedizione.Testata().Id, FChiamata.Operatore, AOperazione);
 }
 
 void TChiamataHandler::SaveChiamata()

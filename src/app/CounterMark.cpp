@@ -13,7 +13,7 @@ namespace qorita {
 namespace {
 
 // Fixed width, so that a rewrite covers the old value entirely.
-constexpr std::size_t kWidth = 11;
+constexpr std::size_t Width = 11;
 
 std::int32_t ParseMark(std::string_view AText, const std::filesystem::path& APath)
 {
@@ -49,7 +49,7 @@ void TCounterMark::Raise(std::int32_t AContatore)
     // An empty file is one whose first write was cut short.
     if (!current.empty() && ParseMark(current, FFile) >= AContatore) return;
     std::string text = std::to_string(AContatore);
-    text.insert(0, kWidth - std::min(kWidth, text.size()), '0');
+    text.insert(0, Width - std::min(Width, text.size()), '0');
     file.WriteAll(text + "\n");
     if (!existed) SyncFolder(FRoot);
 }

@@ -18,10 +18,10 @@
 namespace qorita {
 namespace {
 
-constexpr std::string_view kFirstLine = "QORITA-JOURNAL 2";
+constexpr std::string_view FirstLine = "QORITA-JOURNAL 2";
 // Entries of the first format carry no database.
-constexpr std::string_view kFirstLineWithoutDatabase = "QORITA-JOURNAL 1";
-constexpr std::string_view kSuffix = ".journal";
+constexpr std::string_view FirstLineWithoutDatabase = "QORITA-JOURNAL 1";
+constexpr std::string_view Suffix = ".journal";
 
 // Paths and words are written one per line: a line break inside one would
 // make the entry unreadable, so it is refused before anything is written.
@@ -39,7 +39,7 @@ std::string Serialize(const TJournalEntry& AEntry)
         CheckLine(*value);
     }
     if (AEntry.Database.empty()) throw Exception("Voce del giornale degli scambi senza database");
-    std::string text(kFirstLine);
+    std::string text(FirstLine);
     text += "\nDatabase=" + AEntry.Database;
     text += "\nOperazione=" + AEntry.Operazione;
     text += "\nDataOra=" + FormatDoubleExact(AEntry.DataOra);
@@ -67,7 +67,7 @@ TJournalEntry Parse(const std::string& AName, std::string_view AText, const std:
         const std::string_view line = AText.substr(0, end);
         AText.remove_prefix(end + 1);
         if (first) {
-            if (line != kFirstLine && line != kFirstLineWithoutDatabase) throw damaged();
+            if (line != FirstLine && line != FirstLineWithoutDatabase) throw damaged();
             first = false;
             continue;
         }
@@ -109,7 +109,7 @@ std::string NewName(const TJournalEntry& AEntry)
 {
     static std::atomic<unsigned> sequence{0};
     return FormatStamp(AEntry.DataOra) + "_" + std::to_string(CurrentProcessId()) + "_" + std::to_string(++sequence) +
-           "_" + AEntry.Operazione + std::string(kSuffix);
+           "_" + AEntry.Operazione + std::string(Suffix);
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ std::vector<TJournalEntry> TJournal::Read(std::vector<std::string>& ADamaged) co
     if (!ListFolder(FFolder, names)) return entries;
     for (const std::string& name : names) {
         // Temporary files of a write cut short are not entries.
-        if (name.size() <= kSuffix.size() || !name.ends_with(kSuffix)) continue;
+        if (name.size() <= Suffix.size() || !name.ends_with(Suffix)) continue;
         try {
             std::string text;
             if (!ReadFileNoLink(FFolder / name, text)) continue;  // removed meanwhile by its writer

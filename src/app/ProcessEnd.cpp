@@ -12,15 +12,15 @@ namespace {
 // usual way; it keeps the orderly end, so that the check still runs (and runs
 // after the client's network threads have ended, as it needs).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeaveAtOnce = false;
+constexpr bool LeaveAtOnce = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kLeaveAtOnce = false;
+constexpr bool LeaveAtOnce = false;
 #else
-constexpr bool kLeaveAtOnce = true;
+constexpr bool LeaveAtOnce = true;
 #endif
 #else
-constexpr bool kLeaveAtOnce = true;
+constexpr bool LeaveAtOnce = true;
 #endif
 
 }  // namespace
@@ -28,7 +28,7 @@ constexpr bool kLeaveAtOnce = true;
 int EndProcess(int AExitCode, bool ADetached)
 {
     const bool flushed = std::fflush(stdout) == 0 && std::fflush(stderr) == 0;
-    if (kLeaveAtOnce && ADetached && flushed) std::_Exit(AExitCode);
+    if (LeaveAtOnce && ADetached && flushed) std::_Exit(AExitCode);
     fb::ShutdownClient();
     return AExitCode;
 }

@@ -11,7 +11,7 @@
 namespace qorita {
 namespace {
 
-constexpr const char* kInvioRifiutato =
+constexpr const char* InvioRifiutato =
     "Giornale degli scambi illeggibile: nessun AddParcel viene inviato per questa spedizione finché il file non "
     "viene riparato o rimosso";
 
@@ -25,20 +25,20 @@ TScambiInSospeso::TScambiInSospeso(const std::string& AArchiveFolder, std::int32
 {
 }
 
-void TScambiInSospeso::NonBloccante(const char* AWhat, const std::exception& AError, bool AGiveUp)
+void TScambiInSospeso::ReportNonBlocking(const char* AWhat, const std::exception& AError, bool AGiveUp)
 {
     if (AGiveUp) FUsable = false;
     WriteLines(Format("(Errore non bloccante) %s del giornale degli scambi:", AWhat));
     WriteLines(AError.what());
 }
 
-void TScambiInSospeso::Illeggibile(const std::exception& AError)
+void TScambiInSospeso::RecordUnreadable(const std::exception& AError)
 {
     FIlleggibili.push_back(AError.what());
-    NonBloccante("Fallita lettura", AError, false);
+    ReportNonBlocking("Fallita lettura", AError, false);
 }
 
-void TScambiInSospeso::Inutilizzabile(const std::string& AMessage) { Illeggibile(Exception(AMessage)); }
+void TScambiInSospeso::MarkUnusable(const std::string& AMessage) { RecordUnreadable(Exception(AMessage)); }
 
 const std::string& TScambiInSospeso::Database()
 {
@@ -52,23 +52,23 @@ const std::string& TScambiInSospeso::Database()
     return *FDatabase;
 }
 
-std::string TScambiInSospeso::PercorsoDi(const TJournalEntry& AEntry) const
+std::string TScambiInSospeso::PathOf(const TJournalEntry& AEntry) const
 {
     return FJournal.PathOf(AEntry.Name).string();
 }
 
-std::vector<TJournalEntry> TScambiInSospeso::Leggi()
+std::vector<TJournalEntry> TScambiInSospeso::Read()
 {
     std::vector<std::string> damaged;
     std::vector<TJournalEntry> entries;
     try {
         entries = FJournal.Read(damaged);
     } catch (const std::exception& error) {
-        Illeggibile(error);
+        RecordUnreadable(error);
     }
     // A damaged entry is left where it is, for someone to look at; whose it
     // is cannot be told, so it holds back this database's AddParcel too.
-    for (const std::string& message : damaged) Illeggibile(Exception(message));
+    for (const std::string& message : damaged) RecordUnreadable(Exception(message));
     if (entries.empty()) return entries;
     std::vector<TJournalEntry> own;
     try {
@@ -77,58 +77,58 @@ std::vector<TJournalEntry> TScambiInSospeso::Leggi()
             if (entry.Database == database) {
                 own.push_back(std::move(entry));
             } else if (entry.Database.empty()) {
-                Inutilizzabile(
+                MarkUnusable(
                     "Voce del giornale degli scambi senza il database a cui appartiene (scritta da una "
                     "versione precedente): " +
-                    PercorsoDi(entry));
+                    PathOf(entry));
             }
             // Any other belongs to another database on this archive folder.
         }
     } catch (const std::exception& error) {
-        Illeggibile(error);
+        RecordUnreadable(error);
     }
     return own;
 }
 
-void TScambiInSospeso::Chiudi(const TJournalEntry& AEntry)
+void TScambiInSospeso::Close(const TJournalEntry& AEntry)
 {
     if (!AEntry.Name.empty()) FChiuse.push_back(AEntry.Name);
 }
 
-void TScambiInSospeso::RiprendiContatori(const TJournalEntry& AEntry)
+void TScambiInSospeso::ReuseContatori(const TJournalEntry& AEntry)
 {
     for (const TJournalCollo& collo : AEntry.Colli) FContatoriRipresi[collo.NCollo] = collo.ContatoreProgressivo;
     FSuperate.push_back(AEntry.Name);
 }
 
-std::optional<std::int32_t> TScambiInSospeso::ContatoreRipreso(std::int32_t ANCollo) const
+std::optional<std::int32_t> TScambiInSospeso::ReusedContatore(std::int32_t ANCollo) const
 {
     const auto found = FContatoriRipresi.find(ANCollo);
     if (found == FContatoriRipresi.end()) return std::nullopt;
     return found->second;
 }
 
-std::int32_t TScambiInSospeso::UltimoContatoreInviato()
+std::int32_t TScambiInSospeso::HighestContatoreSent()
 {
-    if (!FUltimoContatore) {
+    if (!FHighestContatore) {
         try {
-            FUltimoContatore = FMark.Highest();
+            FHighestContatore = FMark.Highest();
         } catch (const std::exception& error) {
             // A counter at or below a mark that cannot be read may have
             // reached the courier already.
-            throw Exception(ComposeMessage(kInvioRifiutato, error.what()));
+            throw Exception(ComposeMessage(InvioRifiutato, error.what()));
         }
     }
-    return *FUltimoContatore;
+    return *FHighestContatore;
 }
 
-void TScambiInSospeso::ControllaPerInvio()
+void TScambiInSospeso::CheckSendAllowed()
 {
-    UltimoContatoreInviato();
-    if (!FIlleggibili.empty()) throw Exception(ComposeMessage(kInvioRifiutato, JoinLines(FIlleggibili)));
+    HighestContatoreSent();
+    if (!FIlleggibili.empty()) throw Exception(ComposeMessage(InvioRifiutato, JoinLines(FIlleggibili)));
 }
 
-void TScambiInSospeso::Invio(TJournalEntry& AEntry)
+void TScambiInSospeso::RecordRequest(TJournalEntry& AEntry)
 {
     if (!FUsable) return;
     try {
@@ -136,7 +136,7 @@ void TScambiInSospeso::Invio(TJournalEntry& AEntry)
         std::int32_t highest = 0;
         for (const TJournalCollo& collo : AEntry.Colli) highest = std::max(highest, collo.ContatoreProgressivo);
         FMark.Raise(highest);
-        FUltimoContatore = std::max(UltimoContatoreInviato(), highest);
+        FHighestContatore = std::max(HighestContatoreSent(), highest);
         FJournal.Write(AEntry);
         // Only now: the new entry carries the counters the old ones kept.
         for (const std::string& name : FSuperate) FJournal.Remove(name);
@@ -145,11 +145,11 @@ void TScambiInSospeso::Invio(TJournalEntry& AEntry)
         // Without its entry the request still goes out, as it would with no
         // journal at all.
         AEntry.Name.clear();
-        NonBloccante("Fallita scrittura", error);
+        ReportNonBlocking("Fallita scrittura", error);
     }
 }
 
-void TScambiInSospeso::Risposta(TJournalEntry& AEntry, const std::string& AFileXmlResponse)
+void TScambiInSospeso::RecordAnswer(TJournalEntry& AEntry, const std::string& AFileXmlResponse)
 {
     // Without an archived answer there is nothing to point at: the entry stays
     // a request without answer, whose counters the next run sends again.
@@ -161,18 +161,18 @@ void TScambiInSospeso::Risposta(TJournalEntry& AEntry, const std::string& AFileX
         FJournal.Write(answered);
         AEntry = answered;
     } catch (const std::exception& error) {
-        NonBloccante("Fallita scrittura", error);
+        ReportNonBlocking("Fallita scrittura", error);
     }
 }
 
-void TScambiInSospeso::DopoCommit()
+void TScambiInSospeso::AfterCommit()
 {
     if (!FUsable) return;
     try {
         for (const std::string& name : FChiuse) FJournal.Remove(name);
     } catch (const std::exception& error) {
         // The entry stays: the next run finds its answer recorded and removes it.
-        NonBloccante("Fallita scrittura", error);
+        ReportNonBlocking("Fallita scrittura", error);
     }
     FChiuse.clear();
 }

@@ -32,43 +32,43 @@ public:
     TScambiInSospeso(const std::string& AArchiveFolder, std::int32_t ATestata, std::function<std::string()> ADatabase);
 
     // The entries earlier runs of this database left for this shipment.
-    std::vector<TJournalEntry> Leggi();
+    std::vector<TJournalEntry> Read();
     // The file that holds the entry, for messages.
-    std::string PercorsoDi(const TJournalEntry& AEntry) const;
+    std::string PathOf(const TJournalEntry& AEntry) const;
 
     // An entry that needs nothing more (its answer recorded now or before, or
     // refused): removed once this run has committed.
-    void Chiudi(const TJournalEntry& AEntry);
+    void Close(const TJournalEntry& AEntry);
     // A request that got no answer that can be taken over: its parcels go out
     // again with the same counters, and its entry gives way to the entry of
     // that next request.
-    void RiprendiContatori(const TJournalEntry& AEntry);
+    void ReuseContatori(const TJournalEntry& AEntry);
     // An entry that cannot be trusted: it stays, and no AddParcel goes out.
-    void Inutilizzabile(const std::string& AMessage);
+    void MarkUnusable(const std::string& AMessage);
     // The counter a parcel carried in such a request, if any.
-    std::optional<std::int32_t> ContatoreRipreso(std::int32_t ANCollo) const;
+    std::optional<std::int32_t> ReusedContatore(std::int32_t ANCollo) const;
     // The highest counter ever sent from this archive folder (0: none). Raises
-    // the refusal of ControllaPerInvio when the mark cannot be read.
-    std::int32_t UltimoContatoreInviato();
+    // the refusal of CheckSendAllowed when the mark cannot be read.
+    std::int32_t HighestContatoreSent();
     // Raises, with the reasons and the files they concern, when an AddParcel
     // must not go out for the shipment.
-    void ControllaPerInvio();
+    void CheckSendAllowed();
 
     // Before the request goes out: the mark raised to its counters and the
     // entry written (AEntry.Name set). Entries it takes the place of go.
-    void Invio(TJournalEntry& AEntry);
+    void RecordRequest(TJournalEntry& AEntry);
     // Once the answer is archived in AFileXmlResponse, before it is taken over.
-    void Risposta(TJournalEntry& AEntry, const std::string& AFileXmlResponse);
+    void RecordAnswer(TJournalEntry& AEntry, const std::string& AFileXmlResponse);
 
     // After the commit.
-    void DopoCommit();
+    void AfterCommit();
 
 private:
     // Prints the two lines; AGiveUp stops every further write to the journal
     // in this run, so that a folder that cannot be used is reported once.
-    void NonBloccante(const char* AWhat, const std::exception& AError, bool AGiveUp = true);
+    void ReportNonBlocking(const char* AWhat, const std::exception& AError, bool AGiveUp = true);
     // What cannot be read: printed, and AddParcel refused.
-    void Illeggibile(const std::exception& AError);
+    void RecordUnreadable(const std::exception& AError);
     const std::string& Database();
 
     TJournal FJournal;
@@ -76,7 +76,7 @@ private:
     std::function<std::string()> FDatabaseReader;
     std::optional<std::string> FDatabase;
     bool FUsable = true;
-    std::optional<std::int32_t> FUltimoContatore;
+    std::optional<std::int32_t> FHighestContatore;
     std::vector<std::string> FIlleggibili;                   // why no AddParcel may go out
     std::map<std::int32_t, std::int32_t> FContatoriRipresi;  // NCOLLO -> counter
     std::vector<std::string> FSuperate;                      // entries the next request replaces

@@ -12,9 +12,9 @@
 namespace qorita {
 namespace {
 
-constexpr std::size_t kWidth = 80;
+constexpr std::size_t Width = 80;
 // Terms longer than this put their text on the next line.
-constexpr std::size_t kTermColumn = 28;
+constexpr std::size_t TermColumn = 28;
 
 TUsageSezione ParametriSezione()
 {
@@ -30,7 +30,7 @@ TUsageSezione ParametriSezione()
     return sezione;
 }
 
-// AText in lines that end before kWidth, the first one starting at column
+// AText in lines that end before Width, the first one starting at column
 // AIndent (the caller writes what stands before it), the others indented to it.
 std::string Wrapped(const std::string& AText, std::size_t AIndent)
 {
@@ -42,7 +42,7 @@ std::string Wrapped(const std::string& AText, std::size_t AIndent)
         std::size_t end = AText.find(' ', start);
         if (end == std::string::npos) end = AText.size();
         const std::string word = AText.substr(start, end - start);
-        if (!lineEmpty && column + 1 + word.size() >= kWidth) {
+        if (!lineEmpty && column + 1 + word.size() >= Width) {
             out += "\n" + std::string(AIndent, ' ');
             column = AIndent;
             lineEmpty = true;
@@ -154,7 +154,7 @@ std::string UsageText()
         text += "\n" + sezione.Titolo + (sezione.Nota.empty() ? "" : " (" + sezione.Nota + ")") + ":\n";
         std::size_t termWidth = 0;
         for (const TUsageVoce& voce : sezione.Voci) {
-            if (voce.Termine.size() <= kTermColumn) termWidth = std::max(termWidth, voce.Termine.size());
+            if (voce.Termine.size() <= TermColumn) termWidth = std::max(termWidth, voce.Termine.size());
         }
         const std::size_t indent = 2 + termWidth + 2;
         for (const TUsageVoce& voce : sezione.Voci) {

@@ -28,7 +28,8 @@ std::vector<std::int32_t> JournalHeaders(const std::filesystem::path& ARoot)
     std::vector<std::int32_t> headers;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(ARoot)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() != 8 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (name.size() != 8 || !std::all_of(name.begin(), name.end(),
+                                             [](char ACharacter) { return ACharacter >= '0' && ACharacter <= '9'; })) {
             continue;
         }
         if (entry.is_directory()) headers.push_back(std::stoi(name));

@@ -17,8 +17,8 @@
 namespace qorita {
 namespace {
 
-constexpr const char* kArchiveFolder = "archive folder";
-constexpr const char* kInFlight = "exchanges in flight";
+constexpr const char* ArchiveFolder = "archive folder";
+constexpr const char* InFlight = "exchanges in flight";
 
 // curl's words when the courier's certificate chains to an authority that is
 // not trusted.
@@ -57,22 +57,22 @@ void TVerifica::Skip(const std::string& ALabel, const std::string& AReason)
     FAllOk = false;
 }
 
-bool TVerifica::Esegui()
+bool TVerifica::Run()
 {
-    EseguiControlli();
+    RunChecks();
     Inform("courier password",
            "not checked: only a real request shows whether the courier accepts QORITA_CodiceClienteQor and "
            "QORITA_PasswordClienteQor, and -Verifica sends none");
     return FAllOk;
 }
 
-void TVerifica::EseguiControlli()
+void TVerifica::RunChecks()
 {
     // The account that counts is the one the environment gives, as for a run.
     const std::string account = CredenzialiDatabase().UserName;
     if (!Check("database " + FDatabaseName + ", user " + account, [this] { ConnectDatabase(); })) {
-        for (const char* label : {"tables, columns and generators", "permissions", "TABX parameters", kArchiveFolder,
-                                  kInFlight, "courier description", "courier endpoint"}) {
+        for (const char* label : {"tables, columns and generators", "permissions", "TABX parameters", ArchiveFolder,
+                                  InFlight, "courier description", "courier endpoint"}) {
             Skip(label, "the database did not open");
         }
         return;
@@ -86,31 +86,31 @@ void TVerifica::EseguiControlli()
     FTransaction.Rollback();
     Check("TABX parameters", [this] { LoadParametri(); });
     if (!FParametri) {
-        for (const char* label : {kArchiveFolder, kInFlight, "courier description", "courier endpoint"}) {
+        for (const char* label : {ArchiveFolder, InFlight, "courier description", "courier endpoint"}) {
             Skip(label, "TABX could not be read");
         }
         return;
     }
     const std::string& folder = FParametri->RequestResponseDir;
     if (folder.empty()) {
-        Skip(kArchiveFolder, "QORITA_RequestResponseDir is not set");
-        Skip(kInFlight, "QORITA_RequestResponseDir is not set");
-    } else if (Check(std::string(kArchiveFolder) + " " + folder, [&folder] { CheckArchiveFolder(folder); })) {
+        Skip(ArchiveFolder, "QORITA_RequestResponseDir is not set");
+        Skip(InFlight, "QORITA_RequestResponseDir is not set");
+    } else if (Check(std::string(ArchiveFolder) + " " + folder, [&folder] { CheckArchiveFolder(folder); })) {
         // What the next runs recover is no fault of the deployment; an entry
         // nobody can read is, until an operator has looked at it.
         std::string database;
         try {
             database = IdentitaDatabase();
         } catch (const std::exception& error) {
-            Skip(kInFlight, std::string("the database's identity could not be read: ") + error.what());
+            Skip(InFlight, std::string("the database's identity could not be read: ") + error.what());
         }
         if (!database.empty()) {
             bool damaged = false;
-            Inform(kInFlight, ScambiInVolo(folder, database, damaged));
+            Inform(InFlight, ScambiInVolo(folder, database, damaged));
             FAllOk = FAllOk && !damaged;
         }
     } else {
-        Skip(kInFlight, "no archive folder");
+        Skip(InFlight, "no archive folder");
     }
     CheckServizio();
 }

@@ -29,14 +29,14 @@ public:
     TVerifica& operator=(const TVerifica&) = delete;
 
     // Runs every check in order; true when each one passed.
-    bool Esegui();
+    bool Run();
 
 private:
     // Prints the check's line; a check fails by raising with the reason.
     bool Check(const std::string& ALabel, const std::function<void()>& ACheck);
     void Skip(const std::string& ALabel, const std::string& AReason);
 
-    void EseguiControlli();
+    void RunChecks();
     void ConnectDatabase();
     void CheckObjects();
     void CheckPermissions();

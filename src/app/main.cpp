@@ -59,10 +59,10 @@ int main(int argc, char** argv)
         params->Validate();
         const std::optional<qorita::TComando> comando = params->GetComando();
         if (comando && comando->Tipo == qorita::TTipoComando::Verifica) {
-            exitCode = qorita::TVerifica(comando->DatabaseName).Esegui() ? 0 : 1;
+            exitCode = qorita::TVerifica(comando->DatabaseName).Run() ? 0 : 1;
         } else {
             qorita::TChiamataHandler handler;
-            handler.Esegui(*params);
+            handler.Run(*params);
             detached = handler.DisconnectDatabase();
         }
     } catch (const std::exception& error) {

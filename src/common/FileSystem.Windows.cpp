@@ -55,11 +55,11 @@ bool ListFolder(const std::filesystem::path& APath, std::vector<std::string>& AN
 
 std::filesystem::path CreateUniqueFolder(const std::filesystem::path& AParent, const std::string& APrefix)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = APrefix + "-";
-        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        for (int i = 0; i < 6; ++i) name += Letters[random() % (sizeof Letters - 1)];
         const std::filesystem::path folder = AParent / PathFromUtf8(name);
         if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;

@@ -19,6 +19,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 std::filesystem::path ProgramFolder();
 
 // Pointer width of this build, in bits: 64 or 32.
-constexpr int kProcessBits = static_cast<int>(sizeof(void*) * 8);
+constexpr int ProcessBits = static_cast<int>(sizeof(void*) * 8);
 
 }  // namespace qorita

@@ -8,7 +8,7 @@ namespace {
 // not start one.
 std::size_t SequenceLength(std::string_view AText, std::size_t APos)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(AText[APos + k]); };
+    const auto byte = [&](std::size_t AOffset) { return static_cast<unsigned char>(AText[APos + AOffset]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) return 1;
     std::size_t length;

@@ -13,33 +13,33 @@
 namespace qorita {
 namespace {
 
-using P = TQorItaParametri;
+using TP = TQorItaParametri;
 using enum TTipoParametro;
 
 // In the order of the run's checks: the six values every run needs first.
-constexpr std::array kParametri{
-    TParametroTabX{"QORITA_SedeQor", Testo, &P::SedeQor, "Sede QOR non specificata", "", 0, "courier site code"},
-    TParametroTabX{"QORITA_CodiceClienteQor", Intero, &P::CodiceClienteQor, "Codice Cliente QOR non specificato", "", 0,
-                   "customer code (an integer other than 0; $1F or 0x1F: hexadecimal)"},
-    TParametroTabX{"QORITA_PasswordClienteQor", Testo, &P::PasswordClienteQor, "Password Cliente QOR non specificata",
+constexpr std::array Tabella{
+    TParametroTabX{"QORITA_SedeQor", Testo, &TP::SedeQor, "Sede QOR non specificata", "", 0, "courier site code"},
+    TParametroTabX{"QORITA_CodiceClienteQor", Intero, &TP::CodiceClienteQor, "Codice Cliente QOR non specificato", "",
+                   0, "customer code (an integer other than 0; $1F or 0x1F: hexadecimal)"},
+    TParametroTabX{"QORITA_PasswordClienteQor", Testo, &TP::PasswordClienteQor, "Password Cliente QOR non specificata",
                    "", 0, "customer password; the archived copies of the requests show ******** in its place"},
-    TParametroTabX{"QORITA_CodiceContrattoQor", Intero, &P::CodiceContrattoQor, "Codice Contratto QOR non specificato",
+    TParametroTabX{"QORITA_CodiceContrattoQor", Intero, &TP::CodiceContrattoQor, "Codice Contratto QOR non specificato",
                    "", 0, "contract code (an integer other than 0)"},
-    TParametroTabX{"QORITA_RequestResponseDir", Cartella, &P::RequestResponseDir,
+    TParametroTabX{"QORITA_RequestResponseDir", Cartella, &TP::RequestResponseDir,
                    "Percorso XML scambi rest QOR non specificata", "Percorso XML scambi rest QOR %s non trovata", 0,
                    "existing folder where every request and response is archived; its .journal folder holds the "
                    "exchanges in flight"},
-    TParametroTabX{"QORITA_TipoEtichetta", Testo, &P::TipoEtichetta, "Tipo etichetta QOR non specificata", "", 0,
+    TParametroTabX{"QORITA_TipoEtichetta", Testo, &TP::TipoEtichetta, "Tipo etichetta QOR non specificata", "", 0,
                    "must be set; the label type sent comes from the header's TIPOETICHETTA"},
-    TParametroTabX{"QORITA_ServiceUrl", Testo, &P::ServiceUrl, "", "", 0,
+    TParametroTabX{"QORITA_ServiceUrl", Testo, &TP::ServiceUrl, "", "", 0,
                    "location of the courier's service description (WSDL); empty: the built-in production location"},
-    TParametroTabX{"QORITA_ServiceCaFile", File, &P::ServiceCaFile, "", "", 0,
+    TParametroTabX{"QORITA_ServiceCaFile", File, &TP::ServiceCaFile, "", "", 0,
                    "PEM file of certificate authorities trusted besides the system store"},
-    TParametroTabX{"QORITA_ServiceTimeout", Secondi, &P::ServiceTimeout, "",
+    TParametroTabX{"QORITA_ServiceTimeout", Secondi, &TP::ServiceTimeout, "",
                    "Tempo massimo di una richiesta a QOR (QORITA_ServiceTimeout) non valido: %s; "
                    "indicare i secondi, un intero maggiore di 0",
                    600, "the most one request to the courier may take, answer included, in seconds"},
-    TParametroTabX{"QORITA_RunTimeout", Secondi, &P::RunTimeout, "",
+    TParametroTabX{"QORITA_RunTimeout", Secondi, &TP::RunTimeout, "",
                    "Tempo massimo di un'esecuzione (QORITA_RunTimeout) non valido: %s; "
                    "indicare i secondi, un intero maggiore di 0",
                    900, "the most all the requests of one run may take together, in seconds"},
@@ -101,7 +101,7 @@ const TParametroTabX* Somigliante(const std::string& ANome)
 {
     const TParametroTabX* best = nullptr;
     std::size_t bestDistance = 3;  // at most a few slips of the keyboard
-    for (const TParametroTabX& parametro : kParametri) {
+    for (const TParametroTabX& parametro : Tabella) {
         const std::size_t distance = Distanza(UpperAscii(ANome), UpperAscii(parametro.Nome));
         if (distance < bestDistance) {
             best = &parametro;
@@ -115,11 +115,11 @@ std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
 
 }  // namespace
 
-std::span<const TParametroTabX> ParametriTabX() { return kParametri; }
+std::span<const TParametroTabX> ParametriTabX() { return Tabella; }
 
 const TParametroTabX* ParametroTabX(std::string_view ANome)
 {
-    for (const TParametroTabX& parametro : kParametri) {
+    for (const TParametroTabX& parametro : Tabella) {
         if (parametro.Nome == ANome) return &parametro;
     }
     return nullptr;
@@ -154,18 +154,18 @@ std::string MessaggioParametro(const TParametroTabX& AParametro, const std::stri
 
 std::string TestoCampo(const TParametroTabX& AParametro, const TQorItaParametri& AParametri)
 {
-    if (const auto* testo = std::get_if<std::string P::*>(&AParametro.Campo)) return AParametri.*(*testo);
-    const std::int32_t numero = AParametri.*std::get<std::int32_t P::*>(AParametro.Campo);
+    if (const auto* testo = std::get_if<std::string TP::*>(&AParametro.Campo)) return AParametri.*(*testo);
+    const std::int32_t numero = AParametri.*std::get<std::int32_t TP::*>(AParametro.Campo);
     // 0 is what a missing or unreadable integer leaves.
     return numero == 0 ? std::string() : std::to_string(numero);
 }
 
 void AssegnaCampo(const TParametroTabX& AParametro, TQorItaParametri& AParametri, const std::string& ATesto)
 {
-    if (const auto* testo = std::get_if<std::string P::*>(&AParametro.Campo)) {
+    if (const auto* testo = std::get_if<std::string TP::*>(&AParametro.Campo)) {
         AParametri.*(*testo) = ATesto;
     } else {
-        AParametri.*std::get<std::int32_t P::*>(AParametro.Campo) = StrToIntDef(ATesto, 0);
+        AParametri.*std::get<std::int32_t TP::*>(AParametro.Campo) = StrToIntDef(ATesto, 0);
     }
 }
 
@@ -193,7 +193,7 @@ std::vector<TRigaTabX> RigheQoritaTabX(fb::TFbConnection& ADatabase, fb::TFbTran
 std::vector<std::string> EsameParametriTabX(const std::vector<TRigaTabX>& ARighe)
 {
     std::vector<std::string> problemi;
-    for (const TParametroTabX& parametro : kParametri) {
+    for (const TParametroTabX& parametro : Tabella) {
         const std::string nome(parametro.Nome);
         std::vector<const TRigaTabX*> generali;
         std::vector<std::int32_t> utenti;

@@ -87,23 +87,23 @@ TEST_P(StateRefusalTest, RecordsTheRefusalWithoutAnyExchange)
     EXPECT_TRUE(std::filesystem::is_empty(ExchangeDir));
 }
 
-const TShipmentRow kSent{.NumeroSpedizione = 5001, .Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}}};
-const TShipmentRow kSentConfirmed{.NumeroSpedizione = 5001,
-                                  .ConfermaDataOra = "2026-12-01 11:00:00",
-                                  .Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}}};
-const TShipmentRow kUnsentConfirmed{.ConfermaDataOra = "2026-12-01 11:00:00"};
-const TShipmentRow kNumberedButOneUnsent{.NumeroSpedizione = 5001,
-                                         .Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}, {}}};
+const TShipmentRow Sent{.NumeroSpedizione = 5001, .Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}}};
+const TShipmentRow SentConfirmed{.NumeroSpedizione = 5001,
+                                 .ConfermaDataOra = "2026-12-01 11:00:00",
+                                 .Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}}};
+const TShipmentRow UnsentConfirmed{.ConfermaDataOra = "2026-12-01 11:00:00"};
+const TShipmentRow NumberedButOneUnsent{.NumeroSpedizione = 5001,
+                                        .Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}, {}}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateRefusalTest,
-    ::testing::Values(RefusalCase{"Crea", kSent, "1", "Spedizione già creata"},
-                      RefusalCase{"Crea", kSentConfirmed, "1", "Spedizione già creata"},
-                      RefusalCase{"Conferma", kSentConfirmed, "1", "Spedizione già confermata"},
-                      RefusalCase{"Conferma", kUnsentConfirmed, "1", "Spedizione già confermata"},
-                      RefusalCase{"CreaConferma", kSentConfirmed, "1", "Spedizione già confermata"},
+    ::testing::Values(RefusalCase{"Crea", Sent, "1", "Spedizione già creata"},
+                      RefusalCase{"Crea", SentConfirmed, "1", "Spedizione già creata"},
+                      RefusalCase{"Conferma", SentConfirmed, "1", "Spedizione già confermata"},
+                      RefusalCase{"Conferma", UnsentConfirmed, "1", "Spedizione già confermata"},
+                      RefusalCase{"CreaConferma", SentConfirmed, "1", "Spedizione già confermata"},
                       RefusalCase{"Elimina", TShipmentRow{}, "1", "Spedizione non ancora inviata"},
-                      RefusalCase{"Elimina", kNumberedButOneUnsent, "1", "Spedizione non ancora inviata"},
+                      RefusalCase{"Elimina", NumberedButOneUnsent, "1", "Spedizione non ancora inviata"},
                       // Every parcel has a send time but the header no number:
                       // nothing to send, the outcome stays OK.
                       RefusalCase{"Crea", TShipmentRow{.Parcels = {{.InvioDataOra = "2026-12-01 10:00:00"}}}, "0",

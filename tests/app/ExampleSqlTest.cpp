@@ -13,7 +13,7 @@
 namespace qorita::test {
 namespace {
 
-const std::filesystem::path kExample = std::filesystem::path(QORITA_SOURCE_DIR) / "sql" / "example.sql";
+const std::filesystem::path Example = std::filesystem::path(QORITA_SOURCE_DIR) / "sql" / "example.sql";
 
 class ExampleSqlTest : public CallFixture {};
 
@@ -21,8 +21,8 @@ TEST_F(ExampleSqlTest, RunsWithIsqlAndGivesADeploymentThatPassesAndACallThatComp
 {
     sandbox::TSandboxCourier courier;
     courier.Start();
-    const std::vector<std::string> isql{
-        "-q", "-user", "SYSDBA", "-password", TTestDatabase::Password(), Db.Location(), "-i", kExample.string()};
+    const std::vector<std::string> isql{"-q",          "-user", "SYSDBA",        "-password", TTestDatabase::Password(),
+                                        Db.Location(), "-i",    Example.string()};
     // Twice: running it again replaces the parameters instead of doubling them.
     ASSERT_EQ(RunQorita(isql, {}, "/usr/bin/isql-fb").ExitCode, 0);
     const TRunResult result = RunQorita(isql, {}, "/usr/bin/isql-fb");
@@ -55,7 +55,7 @@ TEST_F(ExampleSqlTest, RunsWithIsqlAndGivesADeploymentThatPassesAndACallThatComp
 // what an operator pastes is what the test above runs.
 TEST(ExampleSqlReadmeTest, TheReadmeShowsTheExampleAsItIs)
 {
-    const std::string example = ReadFile(kExample);
+    const std::string example = ReadFile(Example);
     const std::size_t statements = example.find("DELETE FROM TABX");
     ASSERT_NE(statements, std::string::npos);
     const std::string readme = ReadFile(std::filesystem::path(QORITA_SOURCE_DIR) / "README.md");

@@ -6,8 +6,8 @@
 #include "CallFixture.h"
 #include "CourierLedger.h"
 #include "SandboxCourier.h"
-#include "app/ChiamataHandler.h"
 #include "app/Journal.h"
+#include "app/Scambi.h"
 #include "common/DateTime.h"
 
 #include <unistd.h>
@@ -25,10 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kRifiutato =
+constexpr const char* Rifiutato =
     "Giornale degli scambi illeggibile: nessun AddParcel viene inviato per questa spedizione finché il file non "
     "viene riparato o rimosso\r\n";
-constexpr const char* kLate = "Risposta registrata in ritardo: la chiamata che l'aveva ricevuta non ha potuto salvarla";
+constexpr const char* Late = "Risposta registrata in ritardo: la chiamata che l'aveva ricevuta non ha potuto salvarla";
 
 std::string ReadText(const fs::path& APath)
 {
@@ -88,7 +88,7 @@ protected:
         const TRow call = CallRow(ACall);
         EXPECT_EQ(call.at("ESITO_CODICE"), "-1");
         const std::string message = call.at("ESITO_MESSAGGIO").value_or("");
-        EXPECT_EQ(message.rfind(kRifiutato, 0), 0u) << message;
+        EXPECT_EQ(message.rfind(Rifiutato, 0), 0u) << message;
         EXPECT_NE(message.find(AFile), std::string::npos) << message;
     }
 
@@ -134,7 +134,7 @@ TEST_F(JournalGuardTest, ACopyOfTheDatabaseNeverTakesTheOriginalsAnswer)
     EXPECT_EQ(Run("Crea", call).ExitCode, 0);
     EXPECT_EQ(CallRow(call).at("ESITO_MESSAGGIO"), "OK");
     EXPECT_EQ(AddParcelPosts(), 2u);
-    EXPECT_EQ(LogRows().at(0).at("ESITO_MESSAGGIO"), kLate);
+    EXPECT_EQ(LogRows().at(0).at("ESITO_MESSAGGIO"), Late);
     EXPECT_FALSE(fs::exists(entry));
 
     const auto copyHeader =
@@ -240,8 +240,8 @@ TEST_F(JournalGuardTest, LinksAtTheNextArchiveNamesAreNotWrittenThrough)
     const TDateTime now = Now();
     for (int second = -2; second < 60; ++second) {
         for (const char* kind : {"Request", "Response"}) {
-            fs::create_symlink(
-                victim, TChiamataHandler::XmlFileName(ExchangeDir, testata, now + second / 86400.0, "AddParcel", kind));
+            fs::create_symlink(victim,
+                               TScambi::XmlFileName(ExchangeDir, testata, now + second / 86400.0, "AddParcel", kind));
         }
     }
     EXPECT_EQ(Run("Crea", call).ExitCode, 0);
@@ -262,7 +262,7 @@ TEST_F(JournalGuardTest, PlantedEntriesAreNotTrusted)
     const auto identity =
         Db.Query("SELECT CAST(MON$CREATION_DATE AS VARCHAR(30)) AS C, MON$DATABASE_NAME AS N FROM MON$DATABASE");
     const std::string database = *identity.at(0).at("C") + " " + *identity.at(0).at("N");
-    constexpr double kDataOra = 45642.5;
+    constexpr double DataOraScambio = 45642.5;
     const auto forged = [](std::int32_t ACounter) {
         return "<InfoLabel><Parcel><NumeroSpedizione>999</NumeroSpedizione><ContatoreProgressivo>" +
                std::to_string(ACounter) + "</ContatoreProgressivo><Zpl>FORGED</Zpl></Parcel></InfoLabel>";
@@ -288,7 +288,7 @@ TEST_F(JournalGuardTest, PlantedEntriesAreNotTrusted)
         {"an answer without the request's counters",
          [&](std::int32_t ATestata) {
              const fs::path answer =
-                 TChiamataHandler::XmlFileName(ExchangeDir, ATestata, kDataOra, "AddParcel", "Response");
+                 TScambi::XmlFileName(ExchangeDir, ATestata, DataOraScambio, "AddParcel", "Response");
              WriteText(answer, forged(2));
              return plant(ATestata, answer);
          }},

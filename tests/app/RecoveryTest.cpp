@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kLate = "Risposta registrata in ritardo: la chiamata che l'aveva ricevuta non ha potuto salvarla";
+constexpr const char* Late = "Risposta registrata in ritardo: la chiamata che l'aveva ricevuta non ha potuto salvarla";
 
 class RecoveryTest : public CourierCallFixture {
 protected:
@@ -142,8 +142,8 @@ TEST_F(RecoveryTest, ACreaKilledAtAnyMomentRegistersEachParcelOnce)
     } const cases[] = {
         {"prima-dell-invio", 1, "OK", "OK"},
         {"dopo-l-invio", 2, "OK", "OK"},  // killed from outside while the answer is on its way
-        {"dopo-la-risposta", 1, "OK", kLate},
-        {"prima-del-commit", 1, "OK", kLate},
+        {"dopo-la-risposta", 1, "OK", Late},
+        {"prima-del-commit", 1, "OK", Late},
         {"dopo-il-commit", 1, "Spedizione già creata", "OK"},
     };
     for (const TCase& c : cases) {
@@ -312,7 +312,7 @@ TEST_F(RecoveryTest, AfterASaveFailureEveryCommandRecordsTheAnswerFirst)
         ASSERT_EQ(logs.size(), 2u);
         EXPECT_EQ(logs[0].at("ESITO_MESSAGGIO"), "OK");
         EXPECT_EQ(logs[1].at("ESITO_CODICE"), "0");
-        EXPECT_EQ(logs[1].at("ESITO_MESSAGGIO"), kLate);
+        EXPECT_EQ(logs[1].at("ESITO_MESSAGGIO"), Late);
         EXPECT_EQ(logs[1].at("DATAORA"), logs[0].at("DATAORA"));
         EXPECT_EQ(logs[1].at("FILEXML_REQUEST"), logs[0].at("FILEXML_REQUEST"));
         EXPECT_EQ(logs[1].at("FILEXML_RESPONSE"), logs[0].at("FILEXML_RESPONSE"));

@@ -1,6 +1,6 @@
 // Taking a courier's AddParcel answer over into the shipment in memory: all of
 // it, or, when some item cannot be taken over, nothing at all.
-#include "app/ChiamataHandler.h"
+#include "app/Spedizione.h"
 #include "common/Exception.h"
 #include "labelservice/AddParcel.Response.h"
 
@@ -13,9 +13,9 @@ namespace {
 
 std::string Item(const std::string& AInner) { return "<Parcel>" + AInner + "</Parcel>"; }
 
-TChiamataHandler::TSpedizione TwoParcels()
+TSpedizione TwoParcels()
 {
-    TChiamataHandler::TSpedizione spedizione;
+    TSpedizione spedizione;
     spedizione.Testata().Id = 7;
     for (std::int32_t ncollo : {1, 2}) {
         TQorItaRigheData parcel;
@@ -51,7 +51,7 @@ TEST(SpedizioneTest, AnAnswerThatCannotBeTakenOverWholeChangesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         addparcel_response::TAddParcelResponse response("<InfoLabel>" + first + c.Second + "</InfoLabel>");
-        TChiamataHandler::TSpedizione spedizione = TwoParcels();
+        TSpedizione spedizione = TwoParcels();
         EXPECT_ANY_THROW(spedizione.AssignAddParcelResponse(response, log));
         EXPECT_EQ(spedizione.Testata().NumeroSpedizione, 0);
         for (const TQorItaRigheData& parcel : spedizione.Righe()) {
@@ -67,7 +67,7 @@ TEST(SpedizioneTest, AnAnswerThatCannotBeTakenOverWholeChangesNothing)
         Item("<NumeroSpedizione>500</NumeroSpedizione><ContatoreProgressivo>12</ContatoreProgressivo><Zpl>^XA2^XZ</"
              "Zpl>") +
         "</InfoLabel>");
-    TChiamataHandler::TSpedizione spedizione = TwoParcels();
+    TSpedizione spedizione = TwoParcels();
     spedizione.AssignAddParcelResponse(response, log);
     EXPECT_EQ(spedizione.Testata().NumeroSpedizione, 500);
     EXPECT_EQ(spedizione.Righe()[0].ContatoreProgressivo, 11);

@@ -24,15 +24,15 @@
 namespace qorita::test {
 namespace {
 
-constexpr std::size_t kLines = 9;
-constexpr std::array<const char*, kLines> kLabels{"database ",           "tables, columns and generators",
-                                                  "permissions",         "TABX parameters",
-                                                  "archive folder",      "exchanges in flight",
-                                                  "courier description", "courier endpoint",
-                                                  "courier password"};
+constexpr std::size_t LineCount = 9;
+constexpr std::array<const char*, LineCount> Labels{"database ",           "tables, columns and generators",
+                                                    "permissions",         "TABX parameters",
+                                                    "archive folder",      "exchanges in flight",
+                                                    "courier description", "courier endpoint",
+                                                    "courier password"};
 // The two lines that inform and never fail the check on their own.
-constexpr std::size_t kInFlightLine = 5;
-constexpr std::size_t kPasswordLine = 8;
+constexpr std::size_t InFlightIndex = 5;
+constexpr std::size_t PasswordIndex = 8;
 
 // A loopback port nobody listens on.
 int ClosedPort()
@@ -106,13 +106,13 @@ public:
     }
 
     // AExpected per check: "ok", or a piece of the line's reason.
-    void ExpectLines(const TRunResult& AResult, const std::array<std::string, kLines>& AExpected)
+    void ExpectLines(const TRunResult& AResult, const std::array<std::string, LineCount>& AExpected)
     {
         const std::vector<std::string> lines = Lines(AResult.Out);
-        ASSERT_EQ(lines.size(), kLabels.size()) << AResult.Out;
+        ASSERT_EQ(lines.size(), Labels.size()) << AResult.Out;
         bool allOk = true;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].rfind(kLabels[i], 0), 0u) << lines[i];
+            EXPECT_EQ(lines[i].rfind(Labels[i], 0), 0u) << lines[i];
             const std::size_t colon = lines[i].find(": ");
             ASSERT_NE(colon, std::string::npos) << lines[i];
             const std::string reason = lines[i].substr(colon + 2);
@@ -122,7 +122,7 @@ public:
                 EXPECT_NE(reason, "ok") << lines[i];
                 EXPECT_NE(reason.find(AExpected[i]), std::string::npos) << lines[i] << "\nexpected: " << AExpected[i];
             }
-            const bool informs = i == kPasswordLine || (i == kInFlightLine && AExpected[i].find("skipped") != 0 &&
+            const bool informs = i == PasswordIndex || (i == InFlightIndex && AExpected[i].find("skipped") != 0 &&
                                                         AExpected[i].find("left for an operator") == std::string::npos);
             allOk = allOk && (AExpected[i] == "ok" || informs);
         }
@@ -147,7 +147,7 @@ public:
 struct VerificaCase {
     std::string Name;
     std::function<void(VerificaFixture&)> Break;
-    std::array<std::string, kLines> Expected;
+    std::array<std::string, LineCount> Expected;
 };
 
 void PrintTo(const VerificaCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -172,156 +172,156 @@ TEST_P(VerificaTest, PrintsOneLinePerCheckAndChangesNothing)
     }
 }
 
-const std::string kOk = "ok";
-const std::string kNone = "none";
-const std::string kNoPassword =
+const std::string Ok = "ok";
+const std::string None = "none";
+const std::string NoPassword =
     "not checked: only a real request shows whether the courier accepts QORITA_CodiceClienteQor and "
     "QORITA_PasswordClienteQor, and -Verifica sends none";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerificaTest,
     ::testing::Values(
-        VerificaCase{"AllOk", [](VerificaFixture&) {}, {kOk, kOk, kOk, kOk, kOk, kNone, kOk, kOk, kNoPassword}},
+        VerificaCase{"AllOk", [](VerificaFixture&) {}, {Ok, Ok, Ok, Ok, Ok, None, Ok, Ok, NoPassword}},
         // As mainstream SOAP toolkits write it: SOAP 1.2 binding and port first,
         // other prefixes, wrapper namespaces only in the schema.
         VerificaCase{"AllOkWithAToolkitStyleDescription",
-                     [](VerificaFixture& f) {
-                         f.Courier.QueueAnswer(
-                             {.Body = sandbox::BuildWsdl(f.Courier.EndpointUrl(), sandbox::TWsdlStyle::SchemaElement),
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Courier.QueueAnswer(
+                             {.Body = sandbox::BuildWsdl(AFixture.Courier.EndpointUrl(), sandbox::TWsdlStyle::SchemaElement),
                               .Method = "GET"});
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, kOk, kOk, kNoPassword}},
+                     {Ok, Ok, Ok, Ok, Ok, None, Ok, Ok, NoPassword}},
         VerificaCase{"NoDatabase",
-                     [](VerificaFixture& f) { f.DatabaseName = (f.Db.Folder() / "none.fdb").string(); },
+                     [](VerificaFixture& AFixture) { AFixture.DatabaseName = (AFixture.Db.Folder() / "none.fdb").string(); },
                      {"No such file or directory", "skipped (the database did not open)",
                       "skipped (the database did not open)", "skipped (the database did not open)",
                       "skipped (the database did not open)", "skipped (the database did not open)",
-                      "skipped (the database did not open)", "skipped (the database did not open)", kNoPassword}},
+                      "skipped (the database did not open)", "skipped (the database did not open)", NoPassword}},
         VerificaCase{"MissingTable",
-                     [](VerificaFixture& f) { f.Db.Exec("DROP TABLE QORITA_LOG"); },
-                     {kOk, "missing table QORITA_LOG", "skipped (tables, columns or generators are missing)", kOk, kOk,
-                      kNone, kOk, kOk, kNoPassword}},
+                     [](VerificaFixture& AFixture) { AFixture.Db.Exec("DROP TABLE QORITA_LOG"); },
+                     {Ok, "missing table QORITA_LOG", "skipped (tables, columns or generators are missing)", Ok, Ok,
+                      None, Ok, Ok, NoPassword}},
         VerificaCase{"MissingColumnAndGenerator",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec("ALTER TABLE QORITA_RIGHE DROP ETICHETTA");
-                         f.Db.Exec("DROP GENERATOR QORITA_LOG_ID");
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec("ALTER TABLE QORITA_RIGHE DROP ETICHETTA");
+                         AFixture.Db.Exec("DROP GENERATOR QORITA_LOG_ID");
                      },
-                     {kOk, "missing column QORITA_RIGHE.ETICHETTA, generator QORITA_LOG_ID",
-                      "skipped (tables, columns or generators are missing)", kOk, kOk, kNone, kOk, kOk, kNoPassword}},
+                     {Ok, "missing column QORITA_RIGHE.ETICHETTA, generator QORITA_LOG_ID",
+                      "skipped (tables, columns or generators are missing)", Ok, Ok, None, Ok, Ok, NoPassword}},
         VerificaCase{"MissingTabxColumn",
-                     [](VerificaFixture& f) { f.Db.Exec("ALTER TABLE TABX DROP MEMO"); },
-                     {kOk, "missing column TABX.MEMO", "skipped (tables, columns or generators are missing)", "MEMO",
+                     [](VerificaFixture& AFixture) { AFixture.Db.Exec("ALTER TABLE TABX DROP MEMO"); },
+                     {Ok, "missing column TABX.MEMO", "skipped (tables, columns or generators are missing)", "MEMO",
                       "skipped (TABX could not be read)", "skipped (TABX could not be read)",
-                      "skipped (TABX could not be read)", "skipped (TABX could not be read)", kNoPassword}},
+                      "skipped (TABX could not be read)", "skipped (TABX could not be read)", NoPassword}},
         // Each problem under its key: a run's message for what is missing,
         // "not valid" for what is set but wrong.
         VerificaCase{"MissingTabxParameters",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec(
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec(
                              "DELETE FROM TABX WHERE NOME IN ('QORITA_PasswordClienteQor', "
                              "'QORITA_TipoEtichetta')");
                      },
-                     {kOk, kOk, kOk,
+                     {Ok, Ok, Ok,
                       "QORITA_PasswordClienteQor not set: Password Cliente QOR non specificata; "
                       "QORITA_TipoEtichetta not set: Tipo etichetta QOR non specificata",
-                      kOk, kNone, kOk, kOk, kNoPassword}},
+                      Ok, None, Ok, Ok, NoPassword}},
         VerificaCase{"TabxValuesSetButWrong",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec("UPDATE TABX SET TESTO='12a' WHERE NOME='QORITA_CodiceClienteQor'");
-                         f.Db.SetParameter("QORITA_ServiceTimeout", "10 min");
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec("UPDATE TABX SET TESTO='12a' WHERE NOME='QORITA_CodiceClienteQor'");
+                         AFixture.Db.SetParameter("QORITA_ServiceTimeout", "10 min");
                      },
-                     {kOk, kOk, kOk,
+                     {Ok, Ok, Ok,
                       "QORITA_CodiceClienteQor not valid: \"12a\" (an integer other than 0; $1F or 0x1F for "
                       "hexadecimal); QORITA_ServiceTimeout not valid: \"10 min\" (whole seconds, above 0)",
-                      kOk, kNone, kOk, kOk, kNoPassword}},
+                      Ok, None, Ok, Ok, NoPassword}},
         VerificaCase{"TabxValueOnlyForAUser",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec("UPDATE TABX SET UTENTE=7 WHERE NOME='QORITA_SedeQor'");
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec("UPDATE TABX SET UTENTE=7 WHERE NOME='QORITA_SedeQor'");
                      },
-                     {kOk, kOk, kOk,
+                     {Ok, Ok, Ok,
                       "QORITA_SedeQor not set: Sede QOR non specificata (set only for UTENTE 7; a run reads the row "
                       "with UTENTE NULL)",
-                      kOk, kNone, kOk, kOk, kNoPassword}},
+                      Ok, None, Ok, Ok, NoPassword}},
         VerificaCase{"TabxKeyTwiceMisspelledAndInAnotherCase",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER,1), "
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER,1), "
                                    "'QORITA_SedeQor', 'RM')");
-                         f.Db.SetParameter("QORITA_ServiceTimout", "30");
-                         f.Db.SetParameter("qorita_servicecafile", "/etc/ssl/x.pem");
+                         AFixture.Db.SetParameter("QORITA_ServiceTimout", "30");
+                         AFixture.Db.SetParameter("qorita_servicecafile", "/etc/ssl/x.pem");
                      },
-                     {kOk, kOk, kOk,
+                     {Ok, Ok, Ok,
                       "QORITA_SedeQor is set 2 times with UTENTE NULL: a run takes whichever row the database "
                       "returns first; keep one; QORITA_ServiceTimout: unknown key, a run never reads it; did you "
                       "mean QORITA_ServiceTimeout?; qorita_servicecafile: unknown key, a run never reads it; names "
                       "are matched with their letter case: QORITA_ServiceCaFile",
-                      kOk, kNone, kOk, kOk, kNoPassword}},
+                      Ok, None, Ok, Ok, NoPassword}},
         VerificaCase{"MissingArchiveFolder",
-                     [](VerificaFixture& f) { std::filesystem::remove(f.ExchangeDir); },
-                     {kOk, kOk, kOk, "QORITA_RequestResponseDir not valid: \"", "no such folder",
-                      "skipped (no archive folder)", kOk, kOk, kNoPassword}},
+                     [](VerificaFixture& AFixture) { std::filesystem::remove(AFixture.ExchangeDir); },
+                     {Ok, Ok, Ok, "QORITA_RequestResponseDir not valid: \"", "no such folder",
+                      "skipped (no archive folder)", Ok, Ok, NoPassword}},
         VerificaCase{"DescriptionUnreachable",
-                     [](VerificaFixture& f) { f.Courier.Stop(); },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, "Unable to load WSDL File/Location",
-                      "skipped (no endpoint without the description)", kNoPassword}},
+                     [](VerificaFixture& AFixture) { AFixture.Courier.Stop(); },
+                     {Ok, Ok, Ok, Ok, Ok, None, "Unable to load WSDL File/Location",
+                      "skipped (no endpoint without the description)", NoPassword}},
         // An authority the program does not trust: the fix is QORITA_ServiceCaFile.
         VerificaCase{"DescriptionWithAnotherAuthority",
-                     [](VerificaFixture& f) {
-                         f.Stranger.Start();
-                         f.Db.Exec("UPDATE TABX SET TESTO='" + f.Stranger.CaFile().string() +
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Stranger.Start();
+                         AFixture.Db.Exec("UPDATE TABX SET TESTO='" + AFixture.Stranger.CaFile().string() +
                                    "' WHERE NOME='QORITA_ServiceCaFile'");
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone,
+                     {Ok, Ok, Ok, Ok, Ok, None,
                       "; the authority that signed the courier's certificate is neither in the system store nor in "
                       "QORITA_ServiceCaFile (",
-                      "skipped (no endpoint without the description)", kNoPassword}},
+                      "skipped (no endpoint without the description)", NoPassword}},
         VerificaCase{"DescriptionWithoutACaFile",
-                     [](VerificaFixture& f) { f.Db.Exec("DELETE FROM TABX WHERE NOME='QORITA_ServiceCaFile'"); },
-                     {kOk, kOk, kOk, kOk, kOk, kNone,
+                     [](VerificaFixture& AFixture) { AFixture.Db.Exec("DELETE FROM TABX WHERE NOME='QORITA_ServiceCaFile'"); },
+                     {Ok, Ok, Ok, Ok, Ok, None,
                       "unable to get local issuer certificate]; the authority that signed "
                       "the courier's certificate is not in the system store: name its PEM file in "
                       "QORITA_ServiceCaFile",
-                      "skipped (no endpoint without the description)", kNoPassword}},
+                      "skipped (no endpoint without the description)", NoPassword}},
         VerificaCase{"CaFileMissing",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec("UPDATE TABX SET TESTO=TESTO || '.gone' WHERE NOME='QORITA_ServiceCaFile'");
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec("UPDATE TABX SET TESTO=TESTO || '.gone' WHERE NOME='QORITA_ServiceCaFile'");
                      },
-                     {kOk, kOk, kOk, "QORITA_ServiceCaFile not valid: \"", kOk, kNone, "", "skipped", kNoPassword}},
+                     {Ok, Ok, Ok, "QORITA_ServiceCaFile not valid: \"", Ok, None, "", "skipped", NoPassword}},
         VerificaCase{"DescriptionOverPlainHttp",
-                     [](VerificaFixture& f) {
-                         f.Db.Exec("UPDATE TABX SET TESTO='http://127.0.0.1:" + std::to_string(ClosedPort()) +
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Db.Exec("UPDATE TABX SET TESTO='http://127.0.0.1:" + std::to_string(ClosedPort()) +
                                    "/zanwebservice.asmx?WSDL' WHERE NOME='QORITA_ServiceUrl'");
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, "not an https location",
-                      "skipped (no endpoint without the description)", kNoPassword}},
+                     {Ok, Ok, Ok, Ok, Ok, None, "not an https location",
+                      "skipped (no endpoint without the description)", NoPassword}},
         VerificaCase{"DescriptionWithoutAnOperation",
-                     [](VerificaFixture& f) {
-                         f.Courier.QueueAnswer(
-                             {.Body = WsdlWithout(f.Courier.EndpointUrl(), "DeleteSped"), .Method = "GET"});
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Courier.QueueAnswer(
+                             {.Body = WsdlWithout(AFixture.Courier.EndpointUrl(), "DeleteSped"), .Method = "GET"});
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, "the description lacks operation 'DeleteSped'",
-                      "skipped (no endpoint without the description)", kNoPassword}},
+                     {Ok, Ok, Ok, Ok, Ok, None, "the description lacks operation 'DeleteSped'",
+                      "skipped (no endpoint without the description)", NoPassword}},
         VerificaCase{"EndpointRefusing",
-                     [](VerificaFixture& f) {
-                         f.Courier.QueueAnswer(
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Courier.QueueAnswer(
                              {.Body = sandbox::BuildWsdl("https://127.0.0.1:" + std::to_string(ClosedPort()) +
                                                          "/zanwebservice.asmx"),
                               .Method = "GET"});
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, kOk, "Couldn't connect to server", kNoPassword}},
+                     {Ok, Ok, Ok, Ok, Ok, None, Ok, "Couldn't connect to server", NoPassword}},
         VerificaCase{"EndpointWithAnotherAuthority",
-                     [](VerificaFixture& f) {
-                         f.Stranger.Start();
-                         f.Courier.QueueAnswer({.Body = sandbox::BuildWsdl(f.Stranger.EndpointUrl()), .Method = "GET"});
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Stranger.Start();
+                         AFixture.Courier.QueueAnswer({.Body = sandbox::BuildWsdl(AFixture.Stranger.EndpointUrl()), .Method = "GET"});
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, kOk, "QORITA_ServiceCaFile (", kNoPassword}},
+                     {Ok, Ok, Ok, Ok, Ok, None, Ok, "QORITA_ServiceCaFile (", NoPassword}},
         VerificaCase{"EndpointOverPlainHttp",
-                     [](VerificaFixture& f) {
-                         f.Courier.QueueAnswer(
-                             {.Body = sandbox::BuildWsdl("http://127.0.0.1:" + std::to_string(f.Courier.Port()) +
+                     [](VerificaFixture& AFixture) {
+                         AFixture.Courier.QueueAnswer(
+                             {.Body = sandbox::BuildWsdl("http://127.0.0.1:" + std::to_string(AFixture.Courier.Port()) +
                                                          "/zanwebservice.asmx"),
                               .Method = "GET"});
                      },
-                     {kOk, kOk, kOk, kOk, kOk, kNone, kOk, "not an https location", kNoPassword}}),
+                     {Ok, Ok, Ok, Ok, Ok, None, Ok, "not an https location", NoPassword}}),
     [](const ::testing::TestParamInfo<VerificaCase>& AInfo) { return AInfo.param.Name; });
 
 // What waits in the journal is listed per shipment with what the next run
@@ -354,7 +354,7 @@ protected:
     std::string InFlightLine(const TRunResult& AResult)
     {
         const std::vector<std::string> lines = Lines(AResult.Out);
-        return lines.size() == kLines ? lines[kInFlightLine] : AResult.Out;
+        return lines.size() == LineCount ? lines[InFlightIndex] : AResult.Out;
     }
 };
 
@@ -412,7 +412,7 @@ TEST_F(VerificaPermissionsTest, AUserWithTheGrantsOfTheReadmePasses)
 {
     User.GrantRun();
     const TRunResult result = RunVerifica(User.Environment());
-    ExpectLines(result, {kOk, kOk, kOk, kOk, kOk, kNone, kOk, kOk, kNoPassword});
+    ExpectLines(result, {Ok, Ok, Ok, Ok, Ok, None, Ok, Ok, NoPassword});
     // The account checked is the one the run would use.
     EXPECT_EQ(result.Out.rfind("database " + DatabaseName + ", user " + User.Name() + ": ok\r\n", 0), 0u) << result.Out;
 }
@@ -426,9 +426,9 @@ TEST_F(VerificaPermissionsTest, EachMissingPermissionIsNamed)
     User.Grant({"SELECT, INSERT, UPDATE ON QORITA_CHIAMATE", "SELECT, INSERT, UPDATE ON QORITA_TESTATE",
                 "SELECT, UPDATE ON QORITA_RIGHE", "USAGE ON SEQUENCE QORITA_RIGHE_CONTATOREPROG"});
     const TRunResult result = RunVerifica(User.Environment());
-    ExpectLines(result, {kOk, kOk, "no permission for", "no permission for SELECT access to TABLE TABX",
+    ExpectLines(result, {Ok, Ok, "no permission for", "no permission for SELECT access to TABLE TABX",
                          "skipped (TABX could not be read)", "skipped (TABX could not be read)",
-                         "skipped (TABX could not be read)", "skipped (TABX could not be read)", kNoPassword});
+                         "skipped (TABX could not be read)", "skipped (TABX could not be read)", NoPassword});
     for (const char* refusal : {"INSERT access to TABLE QORITA_RIGHE", "INSERT access to TABLE QORITA_LOG",
                                 "SELECT access to TABLE TABX", "USAGE access to GENERATOR QORITA_LOG_ID"}) {
         EXPECT_NE(result.Out.find(refusal), std::string::npos) << refusal << "\n" << result.Out;

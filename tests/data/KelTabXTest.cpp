@@ -233,26 +233,27 @@ TEST(ParametriValidateTest, ReportsTheFirstFailingCheck)
         std::string Message;
     };
     const std::vector<Case> cases = {
-        {[](auto& p) {
-             p.SedeQor = "";
-             p.PasswordClienteQor = "";
+        {[](auto& AParametri) {
+             AParametri.SedeQor = "";
+             AParametri.PasswordClienteQor = "";
          },
          "Sede QOR non specificata"},
-        {[](auto& p) { p.CodiceClienteQor = 0; }, "Codice Cliente QOR non specificato"},
-        {[](auto& p) { p.PasswordClienteQor = ""; }, "Password Cliente QOR non specificata"},
-        {[](auto& p) { p.CodiceContrattoQor = 0; }, "Codice Contratto QOR non specificato"},
-        {[](auto& p) { p.RequestResponseDir = ""; }, "Percorso XML scambi rest QOR non specificata"},
-        {[&](auto& p) { p.RequestResponseDir = file; }, "Percorso XML scambi rest QOR " + file + " non trovata"},
-        {[](auto& p) { p.RequestResponseDir = "/no/such/dir"; },
+        {[](auto& AParametri) { AParametri.CodiceClienteQor = 0; }, "Codice Cliente QOR non specificato"},
+        {[](auto& AParametri) { AParametri.PasswordClienteQor = ""; }, "Password Cliente QOR non specificata"},
+        {[](auto& AParametri) { AParametri.CodiceContrattoQor = 0; }, "Codice Contratto QOR non specificato"},
+        {[](auto& AParametri) { AParametri.RequestResponseDir = ""; }, "Percorso XML scambi rest QOR non specificata"},
+        {[&](auto& AParametri) { AParametri.RequestResponseDir = file; },
+         "Percorso XML scambi rest QOR " + file + " non trovata"},
+        {[](auto& AParametri) { AParametri.RequestResponseDir = "/no/such/dir"; },
          "Percorso XML scambi rest QOR /no/such/dir non trovata"},
-        {[](auto& p) { p.TipoEtichetta = ""; }, "Tipo etichetta QOR non specificata"},
-        {[](auto& p) { p.ServiceTimeout = "0"; },
+        {[](auto& AParametri) { AParametri.TipoEtichetta = ""; }, "Tipo etichetta QOR non specificata"},
+        {[](auto& AParametri) { AParametri.ServiceTimeout = "0"; },
          "Tempo massimo di una richiesta a QOR (QORITA_ServiceTimeout) non valido: 0; "
          "indicare i secondi, un intero maggiore di 0"},
-        {[](auto& p) { p.ServiceTimeout = "10 min"; },
+        {[](auto& AParametri) { AParametri.ServiceTimeout = "10 min"; },
          "Tempo massimo di una richiesta a QOR (QORITA_ServiceTimeout) non valido: 10 min; "
          "indicare i secondi, un intero maggiore di 0"},
-        {[](auto& p) { p.RunTimeout = "-5"; },
+        {[](auto& AParametri) { AParametri.RunTimeout = "-5"; },
          "Tempo massimo di un'esecuzione (QORITA_RunTimeout) non valido: -5; "
          "indicare i secondi, un intero maggiore di 0"},
     };

@@ -61,7 +61,7 @@ public:
     void TearDown() override { fb::ShutdownClient(); }
 };
 
-[[maybe_unused]] const auto* const kFirebirdClientEnvironment =
+[[maybe_unused]] const auto* const FirebirdClientEnvironment =
     ::testing::AddGlobalTestEnvironment(new TFirebirdClientEnvironment);
 
 }  // namespace

@@ -77,17 +77,17 @@ TEST_F(ConcurrencyTest, TwoCallsOnOneShipmentRegisterItOnce)
 // Four workers, fifty calls each, on distinct shipments through the server.
 TEST_F(ConcurrencyTest, ManyRunsAtOnceEachRegisterTheirShipmentOnce)
 {
-    constexpr int kWorkers = 4;
-    constexpr int kCallsPerWorker = 50;
-    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> work(kWorkers);
-    for (int w = 0; w < kWorkers; ++w) {
-        for (int i = 0; i < kCallsPerWorker; ++i) {
+    constexpr int Workers = 4;
+    constexpr int CallsPerWorker = 50;
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> work(Workers);
+    for (int w = 0; w < Workers; ++w) {
+        for (int i = 0; i < CallsPerWorker; ++i) {
             const std::int32_t testata = AddShipment({.Parcels = {{}, {}}});
             work[w].emplace_back(testata, AddCall(testata));
         }
     }
     std::vector<std::future<std::vector<TRunResult>>> workers;
-    for (int w = 0; w < kWorkers; ++w) {
+    for (int w = 0; w < Workers; ++w) {
         workers.push_back(std::async(std::launch::async, [this, &work, w] {
             std::vector<TRunResult> results;
             for (const auto& [testata, call] : work[w]) results.push_back(Run("Crea", call));
@@ -98,7 +98,7 @@ TEST_F(ConcurrencyTest, ManyRunsAtOnceEachRegisterTheirShipmentOnce)
         for (const TRunResult& result : worker.get()) EXPECT_EQ(result.ExitCode, 0) << result.Out;
     }
     const auto calls = Db.Query("SELECT ESITO_CODICE, ESITO_MESSAGGIO FROM QORITA_CHIAMATE");
-    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kWorkers * kCallsPerWorker));
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(Workers * CallsPerWorker));
     for (const TRow& row : calls) EXPECT_EQ(row.at("ESITO_MESSAGGIO"), "OK");
     // Every parcel registered exactly once: one courier shipment per header.
     const auto shipments = Courier.Shipments();

@@ -14,7 +14,8 @@ namespace {
 
 std::string Upper(std::string AText)
 {
-    std::transform(AText.begin(), AText.end(), AText.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(AText.begin(), AText.end(), AText.begin(),
+                   [](unsigned char ACharacter) { return std::toupper(ACharacter); });
     return AText;
 }
 

@@ -35,7 +35,8 @@ TLabelData Sample()
 bool IsInUseEntry(const std::string& AEntry)
 {
     return AEntry.size() == 20 &&
-           std::all_of(AEntry.begin(), AEntry.begin() + 10, [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+           std::all_of(AEntry.begin(), AEntry.begin() + 10,
+                       [](unsigned char ACharacter) { return std::isdigit(ACharacter) != 0; }) &&
            AEntry.substr(10) == " 00000 n \n";
 }
 

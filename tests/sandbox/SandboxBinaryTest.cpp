@@ -126,8 +126,8 @@ TEST(SandboxBinaryTest, PrintsWsdlAndCaThenStopsCleanlyOnSigterm)
         ASSERT_GT(url.size(), prefix.size() - 5 + suffix.size());
         ASSERT_EQ(url.substr(url.size() - suffix.size()), suffix);
         const std::string port = url.substr(prefix.size() - 5, url.size() - suffix.size() - (prefix.size() - 5));
-        EXPECT_TRUE(!port.empty() && std::all_of(port.begin(), port.end(), [](unsigned char c) {
-            return std::isdigit(c);
+        EXPECT_TRUE(!port.empty() && std::all_of(port.begin(), port.end(), [](unsigned char ACharacter) {
+            return std::isdigit(ACharacter);
         })) << port;
         EXPECT_EQ(std::filesystem::path(ca), state.Path() / "ca.pem");
         const THttpAnswer wsdl = HttpsGet(url, ca);

@@ -29,7 +29,7 @@ namespace qorita {
 namespace {
 
 // "Società" in UTF-8, as TABX holds an archive folder's name.
-const std::string kSocieta = "Societ\xC3\xA0";
+const std::string Societa = "Societ\xC3\xA0";
 
 class TPlatformTest : public ::testing::Test {
 protected:
@@ -38,13 +38,13 @@ protected:
 
 TEST_F(TPlatformTest, AFolderWithAccentsHoldsDurableFilesUnderItsRealName)
 {
-    const std::filesystem::path folder = FTemp.Path() / PathFromUtf8(kSocieta);
+    const std::filesystem::path folder = FTemp.Path() / PathFromUtf8(Societa);
     CreateFolderDurably(folder);
     CreateFolderDurably(folder);  // already there: fine
     // The wide name the system sees is the one the user wrote.
     EXPECT_TRUE(std::filesystem::is_directory(FTemp.Path() / std::filesystem::path(L"Societ\u00E0")));
 
-    const std::filesystem::path file = folder / PathFromUtf8("00001234_Risposta_" + kSocieta + ".xml");
+    const std::filesystem::path file = folder / PathFromUtf8("00001234_Risposta_" + Societa + ".xml");
     WriteFileDurably(file, "prima\r\n");
     WriteFileDurably(file, "<r>seconda \xC3\xA8</r>\n");
     std::string text;
@@ -56,18 +56,18 @@ TEST_F(TPlatformTest, AFolderWithAccentsHoldsDurableFilesUnderItsRealName)
     std::vector<std::string> names;
     ASSERT_TRUE(ListFolder(folder, names));
     // The temporary file of each write is gone.
-    EXPECT_EQ(names, std::vector<std::string>{"00001234_Risposta_" + kSocieta + ".xml"});
+    EXPECT_EQ(names, std::vector<std::string>{"00001234_Risposta_" + Societa + ".xml"});
     names.clear();
     ASSERT_TRUE(ListFolder(FTemp.Path(), names));
-    EXPECT_EQ(names, std::vector<std::string>{kSocieta});
-    EXPECT_EQ(Utf8FromPath(file.parent_path().filename()), kSocieta);
+    EXPECT_EQ(names, std::vector<std::string>{Societa});
+    EXPECT_EQ(Utf8FromPath(file.parent_path().filename()), Societa);
 }
 
 // The journal's files: folders made once and taken as they are after, files
 // only ever created new, read back whole; a missing one is no error.
 TEST_F(TPlatformTest, TheJournalsFoldersAndFilesAreMadeNewAndReadBack)
 {
-    const std::filesystem::path folder = FTemp.Path() / PathFromUtf8(kSocieta) / ".journal";
+    const std::filesystem::path folder = FTemp.Path() / PathFromUtf8(Societa) / ".journal";
     std::filesystem::create_directories(folder.parent_path());
     EXPECT_FALSE(CheckPrivateFolder(folder));
     MakePrivateFolder(folder);
@@ -169,7 +169,7 @@ TEST_F(TPlatformTest, MissingThingsAreToldApartFromFailures)
 
 TEST_F(TPlatformTest, ExclusiveCreationRefusesAnExistingName)
 {
-    const std::filesystem::path probe = FTemp.Path() / PathFromUtf8(".prova-" + kSocieta + ".tmp");
+    const std::filesystem::path probe = FTemp.Path() / PathFromUtf8(".prova-" + Societa + ".tmp");
     std::FILE* file = OpenFile(probe, "wx");
     ASSERT_NE(file, nullptr);
     ASSERT_GE(std::fputs("a\nb\n", file), 0);
@@ -216,7 +216,7 @@ TEST(TProcessTest, KnowsItsFolderAndId)
 {
     EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "platform_tests.exe")) << Utf8FromPath(ProgramFolder());
     EXPECT_NE(CurrentProcessId(), 0u);
-    EXPECT_EQ(kProcessBits, static_cast<int>(sizeof(void*) * 8));
+    EXPECT_EQ(ProcessBits, static_cast<int>(sizeof(void*) * 8));
 }
 
 }  // namespace

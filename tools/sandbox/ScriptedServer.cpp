@@ -24,10 +24,12 @@ namespace qorita::sandbox {
 
 namespace {
 
-bool SameText(std::string_view A, std::string_view B)
+bool SameText(std::string_view ALeft, std::string_view ARight)
 {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return ALeft.size() == ARight.size() &&
+           std::equal(ALeft.begin(), ALeft.end(), ARight.begin(), [](char AOne, char AOther) {
+               return std::tolower(static_cast<unsigned char>(AOne)) ==
+                      std::tolower(static_cast<unsigned char>(AOther));
            });
 }
 

@@ -12,9 +12,9 @@
 namespace qorita::fb {
 namespace {
 
-constexpr const char* kLibrary = "fbclient.dll";
-constexpr const char* kInstancesKey = "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
-constexpr const char* kInstanceValue = "DefaultInstance";
+constexpr const char* Library = "fbclient.dll";
+constexpr const char* InstancesKey = "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
+constexpr const char* InstanceValue = "DefaultInstance";
 
 using TGetMaster = Firebird::IMaster* (*)();
 
@@ -49,16 +49,16 @@ Firebird::IMaster* ClientMaster()
     std::string tried;
     // Beside the program first: a deployment that ships its own client wins
     // over whatever the workstation has installed.
-    const std::filesystem::path beside = ProgramFolder() / kLibrary;
+    const std::filesystem::path beside = ProgramFolder() / Library;
     Firebird::IMaster* master = TryLoad(beside, Utf8FromPath(beside), tried);
-    if (master == nullptr) master = TryLoad(kLibrary, "ricerca standard delle DLL (cartella di sistema, PATH)", tried);
+    if (master == nullptr) master = TryLoad(Library, "ricerca standard delle DLL (cartella di sistema, PATH)", tried);
     if (master == nullptr) {
         const std::string where =
-            std::string("installazione registrata (HKLM\\") + kInstancesKey + ", " + kInstanceValue + ")";
-        if (const std::optional<std::string> root = MachineRegistryText(kInstancesKey, kInstanceValue)) {
+            std::string("installazione registrata (HKLM\\") + InstancesKey + ", " + InstanceValue + ")";
+        if (const std::optional<std::string> root = MachineRegistryText(InstancesKey, InstanceValue)) {
             // Firebird 3 and later keep the client in the root folder, 2.5 in bin.
             for (const char* folder : {"", "bin"}) {
-                const std::filesystem::path candidate = PathFromUtf8(*root) / folder / kLibrary;
+                const std::filesystem::path candidate = PathFromUtf8(*root) / folder / Library;
                 master = TryLoad(candidate, where + " " + Utf8FromPath(candidate), tried);
                 if (master != nullptr) break;
             }
@@ -71,7 +71,7 @@ Firebird::IMaster* ClientMaster()
             Format("Client Firebird a %d bit (%s) non trovato. Cercato:%s\r\nServe un client Firebird a "
                    "%d bit, come questo programma: accanto a qorita.exe, nella cartella di sistema o "
                    "installato con Firebird.",
-                   kProcessBits, kLibrary, tried.c_str(), kProcessBits));
+                   ProcessBits, Library, tried.c_str(), ProcessBits));
     }
     LoadedMaster.store(master);
     return master;

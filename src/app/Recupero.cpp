@@ -4,29 +4,31 @@
 // sending them again would register and charge them twice. The journal kept
 // the request's counters and the archived answer, and the next run on the
 // shipment records that answer as the run that received it would have.
-#include "app/ChiamataHandler.h"
+#include "app/Recupero.h"
 
-#include "app/ScambiInSospeso.h"
+#include "app/Scambi.h"
+#include "app/Spedizione.h"
 #include "common/Exception.h"
 #include "common/ExclusiveFile.h"
 #include "common/Paths.h"
 #include "common/Text.h"
 #include "data/DataAccess.h"
+#include "labelservice/AddParcel.Request.h"
 #include "labelservice/AddParcel.Response.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace qorita {
 namespace {
 
-constexpr const char* kRispostaTardiva =
+constexpr const char* RispostaTardiva =
     "Risposta registrata in ritardo: la chiamata che l'aveva ricevuta non ha potuto salvarla";
 
 // The parcels of the request in item order; null for one that is gone or was
 // sent since, which takes its answer item and records nothing.
-std::vector<TQorItaRigheData*> ColliDellaRichiesta(TChiamataHandler::TSpedizione& ASpedizione,
-                                                   const TJournalEntry& AEntry)
+std::vector<TQorItaRigheData*> ColliDellaRichiesta(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
 {
     std::vector<TQorItaRigheData*> colli;
     for (const TJournalCollo& collo : AEntry.Colli) {
@@ -68,7 +70,7 @@ enum class TConfronto { Uguale, Illeggibile, Diverso };
 // was sent with. Counters are unique across the archive folder (the mark), so
 // an answer of another request, of another shipment or another database,
 // never matches.
-TConfronto ConfrontaContatori(addparcel_response::TAddParcelResponse& AResponse, const TJournalEntry& AEntry)
+TConfronto CompareContatori(addparcel_response::TAddParcelResponse& AResponse, const TJournalEntry& AEntry)
 {
     const addparcel_response::IXMLInfoLabelType& items = AResponse.InfoLabel();
     if (!items || items->Count() != static_cast<int>(AEntry.Colli.size())) return TConfronto::Diverso;
@@ -88,20 +90,29 @@ TConfronto ConfrontaContatori(addparcel_response::TAddParcelResponse& AResponse,
 
 }  // namespace
 
-bool TChiamataHandler::RecuperaRisposte(TSpedizione& ASpedizione)
+TRecupero::TRecupero(const std::string& AArchiveFolder, std::int32_t ATestata, std::function<std::string()> ADatabase,
+                     TTabelleSpedizione& ASpedizioni, TScambi& AScambi)
+    : FArchiveFolder(AArchiveFolder),
+      FScambiInSospeso(AArchiveFolder, ATestata, std::move(ADatabase)),
+      FSpedizioni(ASpedizioni),
+      FScambi(AScambi)
+{
+}
+
+bool TRecupero::RecoverRisposte(TSpedizione& ASpedizione)
 {
     bool recorded = false;
-    TScambiInSospeso& scambi = ScambiInSospeso();
-    for (const TJournalEntry& entry : scambi.Leggi()) {
+    TScambiInSospeso& scambi = FScambiInSospeso;
+    for (const TJournalEntry& entry : scambi.Read()) {
         if (entry.Operazione != "AddParcel") continue;
         const std::vector<TQorItaRigheData*> colli = ColliDellaRichiesta(ASpedizione, entry);
         if (std::all_of(colli.begin(), colli.end(), [](const TQorItaRigheData* AParcel) { return !AParcel; })) {
             // Its parcels are all recorded (by the run that committed it, or
             // by a later one) or no longer exist.
-            scambi.Chiudi(entry);
+            scambi.Close(entry);
         } else if (!entry.HasAnswer()) {
-            scambi.RiprendiContatori(entry);
-        } else if (RegistraRispostaTardiva(ASpedizione, entry)) {
+            scambi.ReuseContatori(entry);
+        } else if (RecordRispostaTardiva(ASpedizione, entry)) {
             recorded = true;
         }
     }
@@ -109,44 +120,44 @@ bool TChiamataHandler::RecuperaRisposte(TSpedizione& ASpedizione)
 }
 
 // Records one answered entry; true when it recorded parcels.
-bool TChiamataHandler::RegistraRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
+bool TRecupero::RecordRispostaTardiva(TSpedizione& ASpedizione, const TJournalEntry& AEntry)
 {
-    TScambiInSospeso& scambi = ScambiInSospeso();
+    TScambiInSospeso& scambi = FScambiInSospeso;
     // Only the archive file this program names for that exchange: an entry
     // that points anywhere else was not written by a run of ours.
-    const std::string archived = XmlFileName(FParametri.RequestResponseDir, ASpedizione.Testata().Id, AEntry.DataOra,
-                                             AEntry.Operazione, "Response");
+    const std::string archived =
+        TScambi::XmlFileName(FArchiveFolder, ASpedizione.Testata().Id, AEntry.DataOra, AEntry.Operazione, "Response");
     if (std::filesystem::path(AEntry.FileXmlResponse).lexically_normal() !=
         std::filesystem::path(archived).lexically_normal()) {
-        scambi.Inutilizzabile(
+        scambi.MarkUnusable(
             Format("Voce del giornale degli scambi con una risposta fuori dall'archivio dello "
                    "scambio (%s): %s",
-                   AEntry.FileXmlResponse.c_str(), scambi.PercorsoDi(AEntry).c_str()));
+                   AEntry.FileXmlResponse.c_str(), scambi.PathOf(AEntry).c_str()));
         return false;
     }
     const std::unique_ptr<addparcel_response::TAddParcelResponse> response = ReadAnswer(AEntry);
     if (!response) {
         // The answer is lost after all: the request counts as unanswered, and
         // the courier knows its parcels again by their counters.
-        scambi.RiprendiContatori(AEntry);
+        scambi.ReuseContatori(AEntry);
         return false;
     }
     if (AddParcelNegativeAnswer(*response, AEntry.Colli.size())) {
-        scambi.Chiudi(AEntry);  // refused: nothing was registered
+        scambi.Close(AEntry);  // refused: nothing was registered
         return false;
     }
-    switch (ConfrontaContatori(*response, AEntry)) {
+    switch (CompareContatori(*response, AEntry)) {
     case TConfronto::Uguale: break;
     case TConfronto::Illeggibile:
         // An answer that cannot be taken over is treated as no answer: the
         // same counters go out again.
-        scambi.RiprendiContatori(AEntry);
+        scambi.ReuseContatori(AEntry);
         return false;
     case TConfronto::Diverso:
-        scambi.Inutilizzabile(
+        scambi.MarkUnusable(
             Format("Voce del giornale degli scambi la cui risposta (%s) non porta i contatori "
                    "della richiesta: %s",
-                   AEntry.FileXmlResponse.c_str(), scambi.PercorsoDi(AEntry).c_str()));
+                   AEntry.FileXmlResponse.c_str(), scambi.PathOf(AEntry).c_str()));
         return false;
     }
     const std::vector<TQorItaRigheData*> colli = ColliDellaRichiesta(ASpedizione, AEntry);
@@ -159,28 +170,49 @@ bool TChiamataHandler::RegistraRispostaTardiva(TSpedizione& ASpedizione, const T
                        .FileXmlRequest = AEntry.FileXmlRequest,
                        .FileXmlResponse = AEntry.FileXmlResponse,
                        .EsitoCodice = 0,
-                       .EsitoMessaggio = kRispostaTardiva};
+                       .EsitoMessaggio = RispostaTardiva};
     try {
         if (!RecordsSomething(*response, colli)) {
-            scambi.Chiudi(AEntry);  // recorded before, or only refusals
+            scambi.Close(AEntry);  // recorded before, or only refusals
             return false;
         }
         ASpedizione.AssignAddParcelResponse(*response, log, colli);
     } catch (const std::exception&) {
         // An answer that cannot be taken over (items missing, two shipment
         // numbers) is treated as no answer: the same counters go out again.
-        scambi.RiprendiContatori(AEntry);
+        scambi.ReuseContatori(AEntry);
         return false;
     }
     // A save failure ends the operation here: nothing is sent for these
     // parcels and the entry stays for the next run.
-    SaveSpedizione(ASpedizione);
+    FSpedizioni.Save(ASpedizione);
     if (!response->ParcelErrors().empty()) {
-        log.EsitoMessaggio = ComposeMessage(kRispostaTardiva, JoinLines(response->ParcelErrors()));
+        log.EsitoMessaggio = ComposeMessage(RispostaTardiva, JoinLines(response->ParcelErrors()));
     }
-    SaveLog(log);
-    scambi.Chiudi(AEntry);
+    FScambi.SaveLog(log);
+    scambi.Close(AEntry);
     return true;
+}
+
+std::int32_t TRecupero::ContatorePer(const TQorItaRigheData& AParcel)
+{
+    if (const auto ripreso = FScambiInSospeso.ReusedContatore(AParcel.NCollo)) return *ripreso;
+    return FSpedizioni.GenContatoreProgressivoOltre(FScambiInSospeso.HighestContatoreSent());
+}
+
+TJournalEntry TRecupero::NewJournalEntry(const addparcel_request::TAddParcelRequest& ARequest,
+                                         const TSpedizione& ASpedizione, const TQorItaLogData& ALog)
+{
+    TJournalEntry entry;
+    entry.Operazione = ALog.Operazione;
+    entry.DataOra = ALog.DataOra;
+    entry.Operatore = ALog.Operatore;
+    int position = 0;
+    for (const TQorItaRigheData& parcel : ASpedizione.Righe()) {
+        if (parcel.IsInviata()) continue;
+        entry.Colli.push_back({parcel.NCollo, ARequest.Info()->Parcel()->Parcel(position++)->ContatoreProgressivo()});
+    }
+    return entry;
 }
 
 }  // namespace qorita

@@ -1,14 +1,14 @@
 // The exchanges with the courier: each archives its request and response as XML
 // files, calls the service, judges the answer and is recorded in one log row.
-#include "app/ChiamataHandler.h"
+#include "app/Scambi.h"
 
-#include "app/ChiamataHandler.Sessione.h"
 #include "app/Console.h"
 #include "app/Failpoint.h"
 #include "app/ScambiInSospeso.h"
 #include "common/Exception.h"
 #include "common/Numbers.h"
 #include "common/Text.h"
+#include "data/DataAccess.h"
 #include "labelservice/AddParcel.Request.h"
 #include "labelservice/AddParcel.Response.h"
 #include "labelservice/CWDBSN.Request.h"
@@ -17,19 +17,19 @@
 #include "labelservice/DeleteSped.Response.h"
 #include "labelservice/LabelService.h"
 
-#include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace qorita {
 namespace {
 
-constexpr const char* kConnectionError = "Errore durante la connessione al server QOR";
-constexpr const char* kNegativeAnswer = "Risposta negativa dal server QOR";
+constexpr const char* ConnectionError = "Errore durante la connessione al server QOR";
+constexpr const char* NegativeAnswer = "Risposta negativa dal server QOR";
 
 // The archive often sits in a shared folder: its copies show a fixed mask
 // instead of the courier password, whatever the password's length. What is
 // sent to the courier keeps the password.
-constexpr xml::TTextMask kPasswordMask{"PasswordClienteQor", "********"};
+constexpr xml::TTextMask PasswordMask{"PasswordClienteQor", "********"};
 
 // Archiving is best effort: a file that cannot be written leaves an empty name
 // in the log row and the exchange goes on.
@@ -37,7 +37,7 @@ template <typename TMessage>
 std::string Archive(const TMessage& AMessage, const std::string& AFileName)
 {
     try {
-        AMessage.SaveToFile(AFileName, kPasswordMask);
+        AMessage.SaveToFile(AFileName, PasswordMask);
         return AFileName;
     } catch (const std::exception&) {
         return {};
@@ -51,7 +51,7 @@ auto CallService(TCall ACall)
     try {
         return ACall();
     } catch (const std::exception& error) {
-        throw Exception(ComposeMessage(kConnectionError, error.what()));
+        throw Exception(ComposeMessage(ConnectionError, error.what()));
     }
 }
 
@@ -67,15 +67,13 @@ std::optional<std::string> AddParcelNegativeAnswer(addparcel_response::TAddParce
     return std::nullopt;
 }
 
-labelservice::TServiceSettings TChiamataHandler::Settings() const
+TScambi::TScambi(labelservice::TServiceSettings ASettings, std::string AArchiveFolder, TQorItaLogAccess& ALog)
+    : FSettings(std::move(ASettings)), FArchiveFolder(std::move(AArchiveFolder)), FLog(ALog)
 {
-    const std::chrono::seconds runTimeout(FParametri.RunTimeoutSeconds());
-    return {FParametri.ServiceUrl, FParametri.ServiceCaFile, std::chrono::seconds(FParametri.ServiceTimeoutSeconds()),
-            FInizio + runTimeout, runTimeout};
 }
 
-std::string TChiamataHandler::XmlFileName(const std::string& AFolder, std::int32_t ATestata, TDateTime ADataOra,
-                                          const std::string& AOperazione, const std::string& AKind)
+std::string TScambi::XmlFileName(const std::string& AFolder, std::int32_t ATestata, TDateTime ADataOra,
+                                 const std::string& AOperazione, const std::string& AKind)
 {
     std::string name = AFolder;
     if (name.empty() || name.back() != '/') name += '/';
@@ -89,64 +87,63 @@ std::string TChiamataHandler::XmlFileName(const std::string& AFolder, std::int32
     return name;
 }
 
-std::string TChiamataHandler::XmlFileName(const TQorItaLogData& ALog, const std::string& AKind) const
+std::string TScambi::XmlFileName(const TQorItaLogData& ALog, const std::string& AKind) const
 {
-    return XmlFileName(FParametri.RequestResponseDir, ALog.Testata, ALog.DataOra, ALog.Operazione, AKind);
+    return XmlFileName(FArchiveFolder, ALog.Testata, ALog.DataOra, ALog.Operazione, AKind);
 }
 
-TQorItaLogData TChiamataHandler::NewLog(const TSpedizione& ASpedizione, const std::string& AOperazione) const
+TQorItaLogData TScambi::NewLog(std::int32_t ATestata, std::int32_t AOperatore, const std::string& AOperazione)
 {
     TQorItaLogData log;
-    log.Testata = ASpedizione.Testata().Id;
+    log.Testata = ATestata;
     log.DataOra = Now();
-    log.Operatore = FChiamata.Operatore;
+    log.Operatore = AOperatore;
     log.Operazione = AOperazione;
     log.EsitoCodice = 0;
     log.EsitoMessaggio = "OK";
     return log;
 }
 
-void TChiamataHandler::SaveLog(TQorItaLogData& AData)
+void TScambi::SaveLog(TQorItaLogData& AData)
 {
     try {
-        FSessione->Log.Save(AData);
+        FLog.Save(AData);
     } catch (const std::exception& error) {
         WriteLines("(Errore non bloccante) Fallita scrittura QORITA_LOG:");
         WriteLines(error.what());
     }
 }
 
-std::unique_ptr<addparcel_response::TAddParcelResponse> TChiamataHandler::ExchangeAddParcel(
-    const addparcel_request::TAddParcelRequest& ARequest, TQorItaLogData& ALog, TJournalEntry* AJournal)
+std::unique_ptr<addparcel_response::TAddParcelResponse> TScambi::AddParcel(
+    const addparcel_request::TAddParcelRequest& ARequest, TQorItaLogData& ALog, TScambiInSospeso& AJournal,
+    TJournalEntry& AEntry)
 {
     ALog.FileXmlRequest = Archive(ARequest, XmlFileName(ALog, "Request"));
     ALog.FileXmlResponse = {};
-    if (AJournal) {
-        AJournal->FileXmlRequest = ALog.FileXmlRequest;
-        ScambiInSospeso().Invio(*AJournal);
-    }
+    AEntry.FileXmlRequest = ALog.FileXmlRequest;
+    AJournal.RecordRequest(AEntry);
     QORITA_FAILPOINT("prima-dell-invio");
-    auto response = CallService([&] { return labelservice::AddParcel(ARequest, Settings()); });
+    auto response = CallService([&] { return labelservice::AddParcel(ARequest, FSettings); });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
-    if (AJournal) ScambiInSospeso().Risposta(*AJournal, ALog.FileXmlResponse);
+    AJournal.RecordAnswer(AEntry, ALog.FileXmlResponse);
     QORITA_FAILPOINT("dopo-la-risposta");
     const auto sent = static_cast<std::size_t>(ARequest.Info()->Parcel()->Count());
     if (const auto negative = AddParcelNegativeAnswer(*response, sent)) {
-        throw Exception(ComposeMessage(kNegativeAnswer, *negative));
+        throw Exception(ComposeMessage(NegativeAnswer, *negative));
     }
     return response;
 }
 
-std::unique_ptr<cwdbsn_response::TCWDBSNResponse> TChiamataHandler::ExchangeCWDBSN(
-    const cwdbsn_request::TCWDBSNRequest& ARequest, TQorItaLogData& ALog)
+std::unique_ptr<cwdbsn_response::TCWDBSNResponse> TScambi::CWDBSN(const cwdbsn_request::TCWDBSNRequest& ARequest,
+                                                                  TQorItaLogData& ALog)
 {
     ALog.FileXmlRequest = Archive(ARequest, XmlFileName(ALog, "Request"));
     ALog.FileXmlResponse = {};
-    auto response = CallService([&] { return labelservice::CloseWorkDayByShipmentNumber(ARequest, Settings()); });
+    auto response = CallService([&] { return labelservice::CloseWorkDayByShipmentNumber(ARequest, FSettings); });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
     const std::string descrizione = response->CloseWorkDayByShipmentNumberResult()->DescrizioneErrore();
     if (!descrizione.empty() && UpperCase(descrizione) != "OK") {
-        throw Exception(ComposeMessage(kNegativeAnswer, descrizione));
+        throw Exception(ComposeMessage(NegativeAnswer, descrizione));
     }
     // Only more parcel errors than parcel items sent make the answer negative.
     // The one item of our request may come back with an outcome of its own:
@@ -155,17 +152,17 @@ std::unique_ptr<cwdbsn_response::TCWDBSNResponse> TChiamataHandler::ExchangeCWDB
     // run whose confirmation reached the courier but not the database recovers.
     const auto sent = static_cast<std::size_t>(ARequest.Info()->Parcel()->Count());
     if (sent < response->ParcelErrors().size()) {
-        throw Exception(ComposeMessage(kNegativeAnswer, JoinLines(response->ParcelErrors())));
+        throw Exception(ComposeMessage(NegativeAnswer, JoinLines(response->ParcelErrors())));
     }
     return response;
 }
 
-std::unique_ptr<deletesped_response::TDeleteSpedResponse> TChiamataHandler::ExchangeDeleteSped(
+std::unique_ptr<deletesped_response::TDeleteSpedResponse> TScambi::DeleteSped(
     const deletesped_request::TDeleteSpedRequest& ARequest, TQorItaLogData& ALog)
 {
     ALog.FileXmlRequest = Archive(ARequest, XmlFileName(ALog, "Request"));
     ALog.FileXmlResponse = {};
-    auto response = CallService([&] { return labelservice::DeleteSped(ARequest, Settings()); });
+    auto response = CallService([&] { return labelservice::DeleteSped(ARequest, FSettings); });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
     // The courier answers in words: a deletion done, or a shipment it does not
     // know (already gone), both count as deleted.
@@ -175,7 +172,7 @@ std::unique_ptr<deletesped_response::TDeleteSpedResponse> TChiamataHandler::Exch
                           upper.find("AVVENUTA") != std::string::npos ||
                           upper.find(std::to_string(ARequest.Info()->NumSpedizione())) != std::string::npos ||
                           upper.find("NON PRESENTE") != std::string::npos;
-    if (!accepted) throw Exception(ComposeMessage(kNegativeAnswer, descrizione));
+    if (!accepted) throw Exception(ComposeMessage(NegativeAnswer, descrizione));
     return response;
 }
 

@@ -1,9 +1,9 @@
 // The shipment of the call: loading, its two state questions, taking over the
 // courier's answers, and saving header and parcels.
-#include "app/ChiamataHandler.h"
+#include "app/Spedizione.h"
 
-#include "app/ChiamataHandler.Sessione.h"
 #include "common/Exception.h"
+#include "data/DataAccess.h"
 #include "data/Savepoint.h"
 #include "data/fb/FbTransaction.h"
 #include "labelservice/AddParcel.Response.h"
@@ -12,7 +12,7 @@
 
 namespace qorita {
 
-std::size_t TChiamataHandler::TSpedizione::CountInviate() const
+std::size_t TSpedizione::CountInviate() const
 {
     std::size_t count = 0;
     for (const TQorItaRigheData& parcel : FRighe) {
@@ -21,15 +21,11 @@ std::size_t TChiamataHandler::TSpedizione::CountInviate() const
     return count;
 }
 
-bool TChiamataHandler::TSpedizione::IsInviata() const
-{
-    return CountInviate() == FRighe.size() && FTestata.NumeroSpedizione != 0;
-}
+bool TSpedizione::IsInviata() const { return CountInviate() == FRighe.size() && FTestata.NumeroSpedizione != 0; }
 
 // The request carried one item per unsent parcel, in list order, and the answer
 // one item per request item in the same order.
-void TChiamataHandler::TSpedizione::AssignAddParcelResponse(addparcel_response::TAddParcelResponse& AFrom,
-                                                            const TQorItaLogData& ALog)
+void TSpedizione::AssignAddParcelResponse(addparcel_response::TAddParcelResponse& AFrom, const TQorItaLogData& ALog)
 {
     std::vector<TQorItaRigheData*> inviati;
     for (TQorItaRigheData& parcel : FRighe) {
@@ -42,9 +38,8 @@ void TChiamataHandler::TSpedizione::AssignAddParcelResponse(addparcel_response::
 // before anything changes: an answer that cannot be taken over (an item
 // without its counter, two shipment numbers) leaves the shipment in memory as
 // it was, with no parcel marked sent.
-void TChiamataHandler::TSpedizione::AssignAddParcelResponse(addparcel_response::TAddParcelResponse& AFrom,
-                                                            const TQorItaLogData& ALog,
-                                                            const std::vector<TQorItaRigheData*>& AColli)
+void TSpedizione::AssignAddParcelResponse(addparcel_response::TAddParcelResponse& AFrom, const TQorItaLogData& ALog,
+                                          const std::vector<TQorItaRigheData*>& AColli)
 {
     struct TRegistrato {
         TQorItaRigheData* Parcel;
@@ -82,57 +77,65 @@ void TChiamataHandler::TSpedizione::AssignAddParcelResponse(addparcel_response::
     FTestata.NumeroSpedizione = numero;
 }
 
-void TChiamataHandler::TSpedizione::AssignCWDBSNResponse(const cwdbsn_response::TCWDBSNResponse&,
-                                                         const TQorItaLogData& ALog)
+void TSpedizione::AssignCWDBSNResponse(const cwdbsn_response::TCWDBSNResponse&, const TQorItaLogData& ALog)
 {
     FTestata.ConfermaDataOra = ALog.DataOra;
     FTestata.ConfermaOperatore = ALog.Operatore;
 }
 
-void TChiamataHandler::TSpedizione::AssignDeleteSpedResponse(const deletesped_response::TDeleteSpedResponse&,
-                                                             const TQorItaLogData& ALog)
+void TSpedizione::AssignDeleteSpedResponse(const deletesped_response::TDeleteSpedResponse&, const TQorItaLogData& ALog)
 {
     FTestata.EliminazioneDataOra = ALog.DataOra;
     FTestata.EliminazioneOperatore = ALog.Operatore;
 }
 
-TChiamataHandler::TSpedizione TChiamataHandler::LoadSpedizione()
+TTabelleSpedizione::TTabelleSpedizione(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction,
+                                       TQorItaTestateAccess& ATestate, TQorItaRigheAccess& ARighe)
+    : FDatabase(ADatabase), FTransaction(ATransaction), FTestate(ATestate), FRighe(ARighe)
+{
+}
+
+TSpedizione TTabelleSpedizione::Load(std::int32_t ATestata)
 {
     TSpedizione spedizione;
-    const std::int32_t testata = FChiamata.Testata;
-    if (!FSessione->Testate.Load(testata, spedizione.Testata())) {
-        throw Exception(Format("Record ID %d non trovato in QORITA_TESTATE", testata));
+    if (!FTestate.Load(ATestata, spedizione.Testata())) {
+        throw Exception(Format("Record ID %d non trovato in QORITA_TESTATE", ATestata));
     }
-    if (!FSessione->Righe.Load(testata, spedizione.Righe())) {
-        throw Exception(Format("Nessun record trovato in QORITA_RIGHE con TESTATA=%d", testata));
+    if (!FRighe.Load(ATestata, spedizione.Righe())) {
+        throw Exception(Format("Nessun record trovato in QORITA_RIGHE con TESTATA=%d", ATestata));
     }
     return spedizione;
 }
 
-void TChiamataHandler::SaveTestata(TQorItaTestateData& AData)
+void TTabelleSpedizione::SaveTestata(TQorItaTestateData& AData)
 {
     try {
-        FSessione->Testate.Save(AData);
+        FTestate.Save(AData);
     } catch (const std::exception& error) {
         throw Exception(ComposeMessage("Fallito aggiornamento QORITA_TESTATE:", error.what()));
     }
 }
 
+std::int32_t TTabelleSpedizione::GenContatoreProgressivoOltre(std::int32_t AUltimoUsato)
+{
+    return FRighe.GenContatoreProgressivoOltre(AUltimoUsato);
+}
+
 // Header and parcels together or not at all: a parcel that cannot be written
 // takes the header's new number back with it, so the shipment never shows a
 // number whose labels are missing.
-void TChiamataHandler::SaveSpedizione(TSpedizione& ASpedizione)
+void TTabelleSpedizione::Save(TSpedizione& ASpedizione)
 {
-    TSavepoint savepoint(FDatabase, FSessione->Transaction, "QORITA_SPEDIZIONE");
+    TSavepoint savepoint(FDatabase, FTransaction, "QORITA_SPEDIZIONE");
     SaveTestata(ASpedizione.Testata());
     SaveRighe(ASpedizione.Righe());
     savepoint.Release();
 }
 
-void TChiamataHandler::SaveRighe(TQorItaRigheList& AData)
+void TTabelleSpedizione::SaveRighe(TQorItaRigheList& AData)
 {
     try {
-        FSessione->Righe.Save(AData);
+        FRighe.Save(AData);
     } catch (const std::exception& error) {
         throw Exception(ComposeMessage("Fallito aggiornamento QORITA_RIGHE:", error.what()));
     }
