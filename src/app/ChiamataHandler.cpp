@@ -103,8 +103,11 @@ void TChiamataHandler::LoadParametri()
 labelservice::TServiceSettings TChiamataHandler::Settings() const
 {
     const std::chrono::seconds runTimeout(FParametri.RunTimeoutSeconds());
-    return {FParametri.ServiceUrl, FParametri.ServiceCaFile, std::chrono::seconds(FParametri.ServiceTimeoutSeconds()),
-            FInizio + runTimeout, runTimeout};
+    labelservice::TServiceSettings settings{FParametri.ServiceUrl, FParametri.ServiceCaFile,
+                                            std::chrono::seconds(FParametri.ServiceTimeoutSeconds()),
+                                            FInizio + runTimeout, runTimeout};
+    TestStallTimeout(settings.StallTimeout);
+    return settings;
 }
 
 void TChiamataHandler::LoadChiamata(std::int32_t AId)

@@ -66,7 +66,7 @@ http::THttpLimits ServiceLimits(const TServiceSettings& ASettings)
 {
     http::THttpLimits limits;
     limits.ConnectTimeout = std::chrono::seconds(60);
-    limits.StallTimeout = std::chrono::seconds(60);
+    limits.StallTimeout = ASettings.StallTimeout;
     limits.TotalTimeout = ASettings.Timeout;
     limits.RunDeadline = ASettings.RunDeadline;
     limits.RunTimeout = ASettings.RunTimeout;

@@ -29,6 +29,10 @@ struct TServiceSettings {
     // no request of the service goes past it. None: no such bound.
     std::optional<std::chrono::steady_clock::time_point> RunDeadline = std::nullopt;
     std::chrono::seconds RunTimeout{900};
+    // How long a transfer may move nothing before it is given up. Not a TABX
+    // parameter: only the test build of the program shortens it, so that a
+    // test of a stalled courier need not wait the real minute.
+    std::chrono::seconds StallTimeout{60};
 };
 
 }  // namespace qorita::labelservice

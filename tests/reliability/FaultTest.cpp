@@ -52,19 +52,26 @@ TEST_F(FaultTest, ACourierCuttingItsAnswerShortIsAConnectionError)
     ExpectNothingChanged(testata, before);
 }
 
-TEST_F(FaultTest, AStalledCourierIsGivenUpAfterSixtySeconds)
+// The program waits a minute for a courier that stands still (the client's
+// bound, TSoapTest.ARunsStallBoundIsSixtySecondsAndReachesTheTransfer); the
+// test build shortens that minute, and the run ends as it would after it.
+TEST_F(FaultTest, AStalledCourierIsGivenUpAtTheStallBound)
 {
     const std::int32_t testata = AddShipment();
+    const TRow before = Header(testata);
     const std::int32_t call = AddCall(testata);
     Courier.QueueAnswer({.Body = "never sent", .Delay = std::chrono::seconds(120), .Method = "POST"});
     const auto started = std::chrono::steady_clock::now();
-    const TRunResult result = Run("Crea", call);
+    const TRunResult result =
+        RunQorita(Arguments("Crea", call), {"QORITA_TEST_STALL_SECONDS=3"}, QORITA_FAILPOINTS_BINARY);
     const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(elapsed, std::chrono::seconds(59));
-    EXPECT_LT(elapsed, std::chrono::seconds(90));
-    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_GE(elapsed, std::chrono::seconds(3));
+    EXPECT_LT(elapsed, std::chrono::seconds(30));
+    EXPECT_EQ(result.ExitCode, 0) << result.Out;
     const std::string message = CallRow(call).at("ESITO_MESSAGGIO").value_or("");
     EXPECT_EQ(message.rfind("Errore durante la connessione al server QOR\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Less than 1 bytes/sec transferred the last 3 seconds"), std::string::npos) << message;
+    ExpectNothingChanged(testata, before);
     Courier.Stop();
 }
 

@@ -243,8 +243,6 @@ TEST_F(TSoapTest, OversizedAnswersAreRefused)
               "Answer refused: larger than the limit of 1048576 bytes");
 }
 
-// The real bound: a server that stops mid-answer is given up after 60 s.
-// Its own suite, so that CTest can label it "slow".
 // A run's client gives up after 60 s without progress; the same bound,
 // lowered, ends a stalled answer in libcurl's words, which name it.
 TEST_F(TSoapTest, ARunsStallBoundIsSixtySecondsAndReachesTheTransfer)
