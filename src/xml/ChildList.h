@@ -28,8 +28,6 @@ public:
     // of child nodes or -1: at the end).
     TElement Insert(int AIndex) const;
 
-    TElement Listing() const { return FListing; }
-
 private:
     const std::vector<_xmlNode*>& Items() const;
 
