@@ -9,7 +9,7 @@
 #include "common/DurableFile.h"
 #include "labelservice/Rest.Envelope.h"
 #include "labelservice/RestMessage.h"
-#include "xml/XMLNode.h"
+#include "xml/Element.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,10 +25,10 @@ int main(int argc, char** argv)
         std::string archived;
         if (!qorita::ReadWholeFile(argv[1], archived)) throw std::runtime_error(std::string("no file ") + argv[1]);
         const qorita::labelservice::TRestMessage request(archived);
-        const qorita::xml::IXMLNode info = request.XMLDocument()->DocumentElement();
-        info->SetChildText("PasswordClienteQor", argv[2]);
+        const qorita::xml::TElement info = request.XMLDocument().Root();
+        info.Child("PasswordClienteQor").SetText(argv[2]);
         const std::string envelope =
-            qorita::labelservice::BuildEnvelope("AddParcel", argv[3], {{"XMLInfoParcel", info->XML()}});
+            qorita::labelservice::BuildEnvelope("AddParcel", argv[3], {{"XMLInfoParcel", info.Markup()}});
         qorita::WriteFileDurably(argv[4], envelope);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_crea_envelope: %s\n", error.what());

@@ -16,7 +16,7 @@
 #include "common/Text.h"
 #include "labelservice/Rest.Description.h"
 #include "labelservice/http/HttpClient.h"
-#include "xml/ReadNode.h"
+#include "xml/Element.h"
 #include "xml/XmlInput.h"
 
 #include <array>
@@ -34,7 +34,7 @@ namespace {
 constexpr std::array<const char*, 3> FileNames = {"d.wsdl", "a.wsdl", "b.wsdl"};
 constexpr std::string_view Separator = "\n====\n";
 
-bool ImportsOnlyOurFiles(qorita::xml::TReadNode AElement)
+bool ImportsOnlyOurFiles(qorita::xml::TElement AElement)
 {
     if (AElement.LocalName() == "import") {
         if (const std::optional<std::string> value = AElement.Attribute("location")) {
@@ -44,7 +44,7 @@ bool ImportsOnlyOurFiles(qorita::xml::TReadNode AElement)
             if (!ours) return false;
         }
     }
-    for (const qorita::xml::TReadNode child : AElement.ElementChildren()) {
+    for (const qorita::xml::TElement child : AElement.ElementChildren()) {
         if (!ImportsOnlyOurFiles(child)) return false;
     }
     return true;
@@ -53,7 +53,7 @@ bool ImportsOnlyOurFiles(qorita::xml::TReadNode AElement)
 bool ImportsOnlyOurFiles(std::string_view AText)
 {
     try {
-        const qorita::xml::TParsedXml parsed = qorita::xml::TXmlInput(AText).Parse();
+        const qorita::xml::TDocument parsed = qorita::xml::TXmlInput(AText).Parse();
         return ImportsOnlyOurFiles(parsed.Root());
     } catch (const qorita::Exception&) {
         return true;  // the program cannot read it either

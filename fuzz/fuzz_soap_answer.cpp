@@ -9,11 +9,12 @@
 #include "labelservice/AddParcel.Response.h"
 #include "labelservice/Rest.Answer.h"
 #include "labelservice/http/HttpClient.h"
-#include "xml/XMLDocument.h"
+#include "xml/Document.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,7 @@ template <typename TRead>
 std::string Outcome(TRead ARead)
 {
     try {
-        return "document: " + ARead()->XML();
+        return "document: " + ARead().XML();
     } catch (const qorita::Exception& error) {
         return "error: " + error.Message();
     }
@@ -40,19 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     answer.ContentType = "text/xml; charset=utf-8";
     answer.Body.assign(reinterpret_cast<const char*>(AData), ASize);
 
-    qorita::xml::IXMLDocument taken;
-    const std::string outcome = Outcome([&] {
+    qorita::xml::TDocument taken;
+    const std::string outcome = Outcome([&]() -> const qorita::xml::TDocument& {
         taken = qorita::labelservice::ExtractPayloadDocument(answer, Url, "AddParcel", "AddParcelResult");
         return taken;
     });
     const std::string fromMarkup = Outcome([&] {
-        return qorita::xml::TXMLDocument::Parse(
+        return qorita::xml::TDocument::Parse(
             qorita::labelservice::ExtractPayload(answer, Url, "AddParcel", "AddParcelResult"));
     });
     if (outcome != fromMarkup) __builtin_trap();
     if (!taken) return 0;
     try {
-        qorita::addparcel_response::TAddParcelResponse response(taken);
+        qorita::addparcel_response::TAddParcelResponse response(std::move(taken));
         std::size_t seen = response.DescrizioneErrore().size() + response.ParcelErrors().size();
         if (const auto& info = response.InfoLabel()) seen += static_cast<std::size_t>(info->Count());
         if (seen == static_cast<std::size_t>(-1)) __builtin_trap();

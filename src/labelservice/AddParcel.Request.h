@@ -13,9 +13,9 @@
 
 namespace qorita::addparcel_request {
 
-class TXMLParcelType : public xml::TXMLNode {
+class TXMLParcelType : public labelservice::TMessageView {
 public:
-    TXMLParcelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TMessageView::TMessageView;
 
     labelservice::TIntegerElement CodiceContrattoQor{*this, "CodiceContrattoQor", 9999};
     labelservice::TTextElement RagioneSociale{*this, "RagioneSociale", 35};
@@ -36,9 +36,9 @@ public:
 
 using TXMLParcelTypeList = labelservice::TXMLParcelList<TXMLParcelType>;
 using TXMLInfoType = labelservice::TXMLRequestInfo<TXMLParcelType>;
-using IXMLParcelType = std::shared_ptr<TXMLParcelType>;
-using IXMLParcelTypeList = std::shared_ptr<TXMLParcelTypeList>;
-using IXMLInfoType = std::shared_ptr<TXMLInfoType>;
+using IXMLParcelType = labelservice::TViewHandle<TXMLParcelType>;
+using IXMLParcelTypeList = labelservice::TViewHandle<TXMLParcelTypeList>;
+using IXMLInfoType = labelservice::TViewHandle<TXMLInfoType>;
 
 // The declaration and an empty Info element.
 class TAddParcelRequest : public labelservice::TInfoRequest<TXMLParcelType> {};

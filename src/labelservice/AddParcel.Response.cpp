@@ -6,18 +6,16 @@ namespace qorita::addparcel_response {
 
 // --- Parcel ---
 
-TXMLParcelType::TXMLParcelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode) : TXMLNode(ADocument, ANode) {}
+bool TXMLParcelType::HasError() const { return !Element().FindChild("NumeroSpedizione"); }
 
-bool TXMLParcelType::HasError() const { return IndexOfChild("NumeroSpedizione") < 0; }
-
-std::string TXMLParcelType::Etichetta()
+std::string TXMLParcelType::Etichetta() const
 {
     std::string label = PdfLabel();
     if (label.empty()) label = Zpl();
     return label;
 }
 
-std::string TXMLParcelType::TakeEtichetta()
+std::string TXMLParcelType::TakeEtichetta() const
 {
     std::string label = PdfLabel();
     if (!label.empty()) {
@@ -31,37 +29,28 @@ std::string TXMLParcelType::TakeEtichetta()
 
 // --- InfoLabel ---
 
-TXMLInfoLabelType::TXMLInfoLabelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode)
-    : TXMLParcelList(ADocument, ANode)
+IXMLInfoLabelType GetInfoLabel(xml::TDocument& ADocument)
 {
-    RegisterChildNode("Parcel", &xml::MakeNode<TXMLParcelType>);
-}
-
-IXMLInfoLabelType GetInfoLabel(const xml::IXMLDocument& ADocument)
-{
-    return xml::Supports<TXMLInfoLabelType>(ADocument->BindRoot("InfoLabel", &xml::MakeNode<TXMLInfoLabelType>, ""));
+    return IXMLInfoLabelType(labelservice::BindRoot(ADocument, "InfoLabel"));
 }
 
 // --- Response ---
 
 TAddParcelResponse::TAddParcelResponse(const std::string& AXml) : TRestMessage(TParseAlways{}, AXml) { ReadAnswer(); }
 
-TAddParcelResponse::TAddParcelResponse(xml::IXMLDocument ADocument) : TRestMessage(std::move(ADocument))
-{
-    ReadAnswer();
-}
+TAddParcelResponse::TAddParcelResponse(xml::TDocument ADocument) : TRestMessage(std::move(ADocument)) { ReadAnswer(); }
 
 void TAddParcelResponse::ReadAnswer()
 {
-    xml::IXMLNode root = XMLDocument()->DocumentElement();
-    if (root->LocalName() == "DescrizioneErrore") {
-        FDescrizioneErrore = root->Text();
+    const xml::TElement root = XMLDocument().Root();
+    if (root.LocalName() == "DescrizioneErrore") {
+        FDescrizioneErrore = root.Text();
         return;
     }
     FInfoLabel = GetInfoLabel(XMLDocument());
     const int count = FInfoLabel->Count();
     for (int i = 0; i < count; ++i) {
-        IXMLParcelType parcel = FInfoLabel->Parcel(i);
+        const IXMLParcelType parcel = FInfoLabel->Parcel(i);
         if (parcel->HasError()) FParcelErrors.push_back(parcel->NoteSpedizione());
     }
 }

@@ -20,12 +20,12 @@ namespace qorita::addparcel_response {
 
 class TXMLInfoLabelType;
 class TXMLParcelType;
-using IXMLInfoLabelType = std::shared_ptr<TXMLInfoLabelType>;
-using IXMLParcelType = std::shared_ptr<TXMLParcelType>;
+using IXMLInfoLabelType = labelservice::TViewHandle<TXMLInfoLabelType>;
+using IXMLParcelType = labelservice::TViewHandle<TXMLParcelType>;
 
-class TXMLParcelType : public xml::TXMLNode {
+class TXMLParcelType : public labelservice::TMessageView {
 public:
-    TXMLParcelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TMessageView::TMessageView;
 
     labelservice::TTextElement SiglaMittente{*this, "SiglaMittente"};
     labelservice::TIntegerElement NumeroSpedizione{*this, "NumeroSpedizione"};
@@ -75,21 +75,21 @@ public:
     bool HasError() const;
     // The PdfLabel text, or the Zpl text when PdfLabel is empty (both are reached
     // by name, so a missing one is added empty).
-    std::string Etichetta();
+    std::string Etichetta() const;
     // Etichetta, moved out of the answer: the element it came from is left
     // empty, so that a label is held once, not by the answer and its taker.
-    std::string TakeEtichetta();
+    std::string TakeEtichetta() const;
 };
 
 // The InfoLabel root, itself the list of its Parcel children.
 class TXMLInfoLabelType : public labelservice::TXMLParcelList<TXMLParcelType> {
 public:
-    TXMLInfoLabelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TXMLParcelList::TXMLParcelList;
 };
 
-// The document's root bound as InfoLabel; "Interface not supported" when the root
-// has another name.
-IXMLInfoLabelType GetInfoLabel(const xml::IXMLDocument& ADocument);
+// The document's root seen as InfoLabel; "Interface not supported" when the
+// root has another name.
+IXMLInfoLabelType GetInfoLabel(xml::TDocument& ADocument);
 
 class TAddParcelResponse : public labelservice::TRestMessage {
 public:
@@ -98,7 +98,7 @@ public:
     // the NoteSpedizione of every parcel without NumeroSpedizione.
     explicit TAddParcelResponse(const std::string& AXml);
     // The same, for the answer read already as a document.
-    explicit TAddParcelResponse(xml::IXMLDocument ADocument);
+    explicit TAddParcelResponse(xml::TDocument ADocument);
 
     const std::string& DescrizioneErrore() const { return FDescrizioneErrore; }
     const std::vector<std::string>& ParcelErrors() const { return FParcelErrors; }

@@ -13,9 +13,9 @@
 
 namespace qorita::cwdbsn_request {
 
-class TXMLParcelType : public xml::TXMLNode {
+class TXMLParcelType : public labelservice::TMessageView {
 public:
-    TXMLParcelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TMessageView::TMessageView;
 
     labelservice::TIntegerElement NumeroDiSpedizioneQORDaConfermare{*this, "NumeroDiSpedizioneQORDaConfermare",
                                                                     999999999};
@@ -23,9 +23,9 @@ public:
 
 using TXMLParcelTypeList = labelservice::TXMLParcelList<TXMLParcelType>;
 using TXMLInfoType = labelservice::TXMLRequestInfo<TXMLParcelType>;
-using IXMLParcelType = std::shared_ptr<TXMLParcelType>;
-using IXMLParcelTypeList = std::shared_ptr<TXMLParcelTypeList>;
-using IXMLInfoType = std::shared_ptr<TXMLInfoType>;
+using IXMLParcelType = labelservice::TViewHandle<TXMLParcelType>;
+using IXMLParcelTypeList = labelservice::TViewHandle<TXMLParcelTypeList>;
+using IXMLInfoType = labelservice::TViewHandle<TXMLInfoType>;
 
 // The declaration and an empty Info element.
 class TCWDBSNRequest : public labelservice::TInfoRequest<TXMLParcelType> {};

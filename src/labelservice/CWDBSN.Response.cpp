@@ -2,18 +2,21 @@
 
 namespace qorita::cwdbsn_response {
 
-TXMLParcelType::TXMLParcelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode) : TXMLNode(ADocument, ANode) {}
+bool TXMLParcelType::HasError() const { return esito() != "OK"; }
 
-bool TXMLParcelType::HasError() { return esito() != "OK"; }
+std::string TXMLCloseWorkDayByShipmentNumberResultType::xmlns() const { return Element().DefaultNamespace(); }
 
-std::string TXMLCloseWorkDayByShipmentNumberResultType::xmlns() const { return Attribute("xmlns"); }
-void TXMLCloseWorkDayByShipmentNumberResultType::Setxmlns(std::string_view AValue) { SetAttribute("xmlns", AValue); }
-bool TXMLCloseWorkDayByShipmentNumberResultType::HasError() { return DescrizioneErrore() != "OK"; }
-
-IXMLCloseWorkDayByShipmentNumberResultType GetCloseWorkDayByShipmentNumberResult(const xml::IXMLDocument& ADocument)
+void TXMLCloseWorkDayByShipmentNumberResultType::Setxmlns(std::string_view AValue) const
 {
-    return xml::Supports<TXMLCloseWorkDayByShipmentNumberResultType>(ADocument->BindRoot(
-        "CloseWorkDayByShipmentNumberResult", &xml::MakeNode<TXMLCloseWorkDayByShipmentNumberResultType>, ""));
+    Element().SetDefaultNamespace(AValue);
+}
+
+bool TXMLCloseWorkDayByShipmentNumberResultType::HasError() const { return DescrizioneErrore() != "OK"; }
+
+IXMLCloseWorkDayByShipmentNumberResultType GetCloseWorkDayByShipmentNumberResult(xml::TDocument& ADocument)
+{
+    return IXMLCloseWorkDayByShipmentNumberResultType(
+        labelservice::BindRoot(ADocument, "CloseWorkDayByShipmentNumberResult"));
 }
 
 TCWDBSNResponse::TCWDBSNResponse(const std::string& AXml)
@@ -23,7 +26,7 @@ TCWDBSNResponse::TCWDBSNResponse(const std::string& AXml)
     const IXMLParcelTypeList& parcels = FCloseWorkDayByShipmentNumberResult->Parcel();
     const int count = parcels->Count();
     for (int i = 0; i < count; ++i) {
-        IXMLParcelType parcel = parcels->Parcel(i);
+        const IXMLParcelType parcel = parcels->Parcel(i);
         if (parcel->HasError()) FParcelErrors.push_back(parcel->esito());
     }
 }

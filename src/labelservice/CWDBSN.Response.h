@@ -15,20 +15,20 @@
 
 namespace qorita::cwdbsn_response {
 
-class TXMLParcelType : public xml::TXMLNode {
+class TXMLParcelType : public labelservice::TMessageView {
 public:
-    TXMLParcelType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TMessageView::TMessageView;
 
     labelservice::TIntegerElement NumeroDiSpedizioneQORDaConfermare{*this, "NumeroDiSpedizioneQORDaConfermare"};
     labelservice::TTextElement esito{*this, "esito"};
 
     // True unless esito is exactly "OK" (a missing esito is added empty).
-    bool HasError();
+    bool HasError() const;
 };
 
 using TXMLParcelTypeList = labelservice::TXMLParcelList<TXMLParcelType>;
-using IXMLParcelType = std::shared_ptr<TXMLParcelType>;
-using IXMLParcelTypeList = std::shared_ptr<TXMLParcelTypeList>;
+using IXMLParcelType = labelservice::TViewHandle<TXMLParcelType>;
+using IXMLParcelTypeList = labelservice::TViewHandle<TXMLParcelTypeList>;
 
 class TXMLCloseWorkDayByShipmentNumberResultType : public labelservice::TXMLParcelHost<TXMLParcelType> {
 public:
@@ -38,15 +38,16 @@ public:
 
     // The root's xmlns attribute (its default namespace declaration).
     std::string xmlns() const;
-    void Setxmlns(std::string_view AValue);
+    void Setxmlns(std::string_view AValue) const;
     // True unless DescrizioneErrore is exactly "OK".
-    bool HasError();
+    bool HasError() const;
 };
-using IXMLCloseWorkDayByShipmentNumberResultType = std::shared_ptr<TXMLCloseWorkDayByShipmentNumberResultType>;
+using IXMLCloseWorkDayByShipmentNumberResultType =
+    labelservice::TViewHandle<TXMLCloseWorkDayByShipmentNumberResultType>;
 
-// The document's root bound as CloseWorkDayByShipmentNumberResult, in any
+// The document's root seen as CloseWorkDayByShipmentNumberResult, in any
 // namespace; "Interface not supported" when the root has another name.
-IXMLCloseWorkDayByShipmentNumberResultType GetCloseWorkDayByShipmentNumberResult(const xml::IXMLDocument& ADocument);
+IXMLCloseWorkDayByShipmentNumberResultType GetCloseWorkDayByShipmentNumberResult(xml::TDocument& ADocument);
 
 class TCWDBSNResponse : public labelservice::TRestMessage {
 public:

@@ -2,13 +2,9 @@
 
 namespace qorita::deletesped_request {
 
-TXMLDeleteSpedType::TXMLDeleteSpedType(const xml::IXMLDocument& ADocument, _xmlNode* ANode) : TXMLNode(ADocument, ANode)
+IXMLDeleteSpedType GetDeleteSped(xml::TDocument& ADocument)
 {
-}
-
-IXMLDeleteSpedType GetDeleteSped(const xml::IXMLDocument& ADocument)
-{
-    return xml::Supports<TXMLDeleteSpedType>(ADocument->BindRoot("DeleteSped", &xml::MakeNode<TXMLDeleteSpedType>, ""));
+    return IXMLDeleteSpedType(labelservice::BindRoot(ADocument, "DeleteSped"));
 }
 
 TDeleteSpedRequest::TDeleteSpedRequest() : TRestMessage(std::string()), FInfo(GetDeleteSped(XMLDocument())) {}

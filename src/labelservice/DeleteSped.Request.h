@@ -7,7 +7,6 @@
 
 #include "labelservice/MessageElements.h"
 #include "labelservice/RestMessage.h"
-#include "xml/XMLNode.h"
 
 #include <cstdint>
 #include <string>
@@ -16,11 +15,11 @@
 namespace qorita::deletesped_request {
 
 class TXMLDeleteSpedType;
-using IXMLDeleteSpedType = std::shared_ptr<TXMLDeleteSpedType>;
+using IXMLDeleteSpedType = labelservice::TViewHandle<TXMLDeleteSpedType>;
 
-class TXMLDeleteSpedType : public xml::TXMLNode {
+class TXMLDeleteSpedType : public labelservice::TMessageView {
 public:
-    TXMLDeleteSpedType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TMessageView::TMessageView;
 
     labelservice::TTextElement SedeQor{*this, "SedeQor"};
     labelservice::TIntegerElement CodiceClienteQor{*this, "CodiceClienteQor"};
@@ -28,8 +27,8 @@ public:
     labelservice::TIntegerElement NumSpedizione{*this, "NumSpedizione"};
 };
 
-// The document's root bound as DeleteSped (appended when the document has none).
-IXMLDeleteSpedType GetDeleteSped(const xml::IXMLDocument& ADocument);
+// The document's root seen as DeleteSped (appended when the document has none).
+IXMLDeleteSpedType GetDeleteSped(xml::TDocument& ADocument);
 
 class TDeleteSpedRequest : public labelservice::TRestMessage {
 public:

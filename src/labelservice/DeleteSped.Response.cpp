@@ -2,17 +2,11 @@
 
 namespace qorita::deletesped_response {
 
-TXMLDeleteSpedResultType::TXMLDeleteSpedResultType(const xml::IXMLDocument& ADocument, _xmlNode* ANode)
-    : TXMLNode(ADocument, ANode)
-{
-}
+std::string TXMLDeleteSpedResultType::Value() const { return Element().Text(); }
 
-std::string TXMLDeleteSpedResultType::Value() { return Text(); }
-
-IXMLDeleteSpedResultType GetDeleteSpedResult(const xml::IXMLDocument& ADocument)
+IXMLDeleteSpedResultType GetDeleteSpedResult(xml::TDocument& ADocument)
 {
-    return xml::Supports<TXMLDeleteSpedResultType>(
-        ADocument->BindRoot("DescrizioneErrore", &xml::MakeNode<TXMLDeleteSpedResultType>, ""));
+    return IXMLDeleteSpedResultType(labelservice::BindRoot(ADocument, "DescrizioneErrore"));
 }
 
 TDeleteSpedResponse::TDeleteSpedResponse(const std::string& AXml)

@@ -4,8 +4,8 @@
 // Nothing is read while the answer is parsed; a root holding child elements fails
 // only when its text is asked for.
 
+#include "labelservice/MessageElements.h"
 #include "labelservice/RestMessage.h"
-#include "xml/XMLNode.h"
 
 #include <string>
 #include <string_view>
@@ -13,19 +13,19 @@
 namespace qorita::deletesped_response {
 
 class TXMLDeleteSpedResultType;
-using IXMLDeleteSpedResultType = std::shared_ptr<TXMLDeleteSpedResultType>;
+using IXMLDeleteSpedResultType = labelservice::TViewHandle<TXMLDeleteSpedResultType>;
 
-class TXMLDeleteSpedResultType : public xml::TXMLNode {
+class TXMLDeleteSpedResultType : public labelservice::TMessageView {
 public:
-    TXMLDeleteSpedResultType(const xml::IXMLDocument& ADocument, _xmlNode* ANode);
+    using TMessageView::TMessageView;
 
     // The root's own text, empty when it has no content.
-    std::string Value();
+    std::string Value() const;
 };
 
-// The document's root bound as DescrizioneErrore, in any namespace; "Interface not
-// supported" when the root has another name.
-IXMLDeleteSpedResultType GetDeleteSpedResult(const xml::IXMLDocument& ADocument);
+// The document's root seen as DescrizioneErrore, in any namespace; "Interface
+// not supported" when the root has another name.
+IXMLDeleteSpedResultType GetDeleteSpedResult(xml::TDocument& ADocument);
 
 class TDeleteSpedResponse : public labelservice::TRestMessage {
 public:

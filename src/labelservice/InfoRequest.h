@@ -7,40 +7,41 @@
 
 #include "labelservice/MessageElements.h"
 #include "labelservice/RestMessage.h"
-#include "xml/XMLNodeCollection.h"
+#include "xml/ChildList.h"
 
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 
 namespace qorita::labelservice {
 
-// The Parcel children of one element, each bound as TParcel.
+// The Parcel children of one element, each seen as TParcel.
 template <typename TParcel>
-class TXMLParcelList : public xml::TXMLNodeCollection {
+class TXMLParcelList : public TMessageView {
 public:
-    TXMLParcelList(const xml::IXMLDocument& ADocument, _xmlNode* AHost)
-        : TXMLNodeCollection(ADocument, AHost, "Parcel", &xml::MakeNode<TParcel>)
-    {
-    }
+    using IParcel = TViewHandle<TParcel>;
 
-    std::shared_ptr<TParcel> Add() { return xml::Supports<TParcel>(TXMLNodeCollection::Add()); }
-    std::shared_ptr<TParcel> Insert(int AIndex) { return xml::Supports<TParcel>(TXMLNodeCollection::Insert(AIndex)); }
-    std::shared_ptr<TParcel> Parcel(int AIndex) { return xml::Supports<TParcel>(Item(AIndex)); }
+    explicit TXMLParcelList(xml::TElement AListing) : TMessageView(AListing), FItems(AListing, "Parcel") {}
+
+    int Count() const { return FItems.Count(); }
+    // The item at AIndex (0 to Count() - 1); "List index out of bounds (<i>)"
+    // else.
+    IParcel Parcel(int AIndex) const { return IParcel(FItems.Item(AIndex)); }
+    // A new item as the last child of the listing element.
+    IParcel Add() const { return IParcel(FItems.Add()); }
+    // A new item at AIndex among the listing element's child nodes (their
+    // count or -1: at the end).
+    IParcel Insert(int AIndex) const { return IParcel(FItems.Insert(AIndex)); }
+
+private:
+    xml::TChildList FItems;
 };
 
-// An element whose Parcel children are bound as TParcel, and their list.
+// An element whose Parcel children are seen as TParcel, and their list.
 template <typename TParcel>
-class TXMLParcelHost : public xml::TXMLNode {
+class TXMLParcelHost : public TMessageView {
 public:
-    using IParcelList = std::shared_ptr<TXMLParcelList<TParcel>>;
+    using IParcelList = TViewHandle<TXMLParcelList<TParcel>>;
 
-    TXMLParcelHost(const xml::IXMLDocument& ADocument, _xmlNode* ANode)
-        : TXMLNode(ADocument, ANode), FParcel(std::make_shared<TXMLParcelList<TParcel>>(ADocument, ANode))
-    {
-        RegisterChildNode("Parcel", &xml::MakeNode<TParcel>);
-    }
+    explicit TXMLParcelHost(xml::TElement AElement) : TMessageView(AElement), FParcel(AElement) {}
 
     const IParcelList& Parcel() const { return FParcel; }
 
@@ -66,16 +67,12 @@ class TInfoRequest : public TRestMessage {
 public:
     using TInfo = TXMLRequestInfo<TParcel>;
 
-    TInfoRequest()
-        : TRestMessage(std::string()),
-          FInfo(xml::Supports<TInfo>(XMLDocument()->BindRoot("Info", &xml::MakeNode<TInfo>, "")))
-    {
-    }
+    TInfoRequest() : TRestMessage(std::string()), FInfo(BindRoot(XMLDocument(), "Info")) {}
 
-    const std::shared_ptr<TInfo>& Info() const { return FInfo; }
+    const TViewHandle<TInfo>& Info() const { return FInfo; }
 
 private:
-    std::shared_ptr<TInfo> FInfo;
+    TViewHandle<TInfo> FInfo;
 };
 
 }  // namespace qorita::labelservice

@@ -4,12 +4,11 @@
 #include "common/Text.h"
 #include "labelservice/Rest.AnswerBody.h"
 #include "labelservice/http/HttpClient.h"
-#include "xml/ReadNode.h"
-#include "xml/XMLDocument.h"
+#include "xml/Document.h"
 
 namespace qorita::labelservice {
 
-using xml::TReadNode;
+using xml::TElement;
 
 namespace {
 
@@ -17,20 +16,20 @@ constexpr std::string_view Soap11EnvelopeNs = "http://schemas.xmlsoap.org/soap/e
 constexpr std::string_view Soap12EnvelopeNs = "http://www.w3.org/2003/05/soap-envelope";
 constexpr std::string_view XsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 
-[[noreturn]] void ThrowFault(TReadNode AFault)
+[[noreturn]] void ThrowFault(TElement AFault)
 {
-    TReadNode faultString;
-    TReadNode detail;
-    for (const TReadNode child : AFault.ElementChildren()) {
+    TElement faultString;
+    TElement detail;
+    for (const TElement child : AFault.ElementChildren()) {
         if (!faultString && EqualsNoCase(child.LocalName(), "faultstring")) faultString = child;
         else if (!detail && EqualsNoCase(child.LocalName(), "detail")) detail = child;
     }
-    std::string message = faultString ? faultString.Text() : std::string();
+    std::string message = faultString ? faultString.Content() : std::string();
     if (message.empty()) message = detail ? detail.Markup() : AFault.Markup();
     throw Exception(message);
 }
 
-bool IsNil(TReadNode AElement)
+bool IsNil(TElement AElement)
 {
     const std::optional<std::string> value = AElement.Attribute(XsiNs, "nil");
     return value == "true" || value == "1";
@@ -38,8 +37,8 @@ bool IsNil(TReadNode AElement)
 
 // The answer examined down to its payload: the parsed answer and the node.
 struct TPayload {
-    xml::TParsedXml Answer;
-    TReadNode Node;
+    xml::TDocument Answer;
+    TElement Node;
 };
 
 TPayload FindPayload(const http::THttpResponse& AResponse, TAnswerBody& ABody, const std::string& AUrl,
@@ -53,33 +52,33 @@ TPayload FindPayload(const http::THttpResponse& AResponse, TAnswerBody& ABody, c
         throw Exception(Format("Received content of invalid Content-Type setting: %s - SOAP expects \"text/xml\"",
                                AResponse.ContentType.c_str()));
 
-    TPayload payload{ABody.Parse(), TReadNode()};
-    const TReadNode envelope = payload.Answer.Root();
+    TPayload payload{ABody.Parse(), TElement()};
+    const TElement envelope = payload.Answer.Root();
     if (!envelope) throw Exception("Invalid SOAP Response");
     const std::string_view rootNs = envelope.NamespaceURI();
     if (envelope.LocalName() != "Envelope" || (rootNs != Soap11EnvelopeNs && rootNs != Soap12EnvelopeNs))
         throw Exception(Format("DocumentElement %s:%s expected, %s:%s found", std::string(Soap11EnvelopeNs).c_str(),
                                "Envelope", std::string(rootNs).c_str(), std::string(envelope.LocalName()).c_str()));
-    const std::vector<TReadNode> parts = envelope.ElementChildren();
+    const std::vector<TElement> parts = envelope.ElementChildren();
     if (parts.empty()) throw Exception("Invalid SOAP request");
-    TReadNode body;
+    TElement body;
     int headers = 0;
     int bodies = 0;
-    for (const TReadNode part : parts) {
+    for (const TElement part : parts) {
         if (part.LocalName() == "Header") ++headers;
         else if (part.LocalName() == "Body" && ++bodies == 1) body = part;
     }
     if (headers > 1 || bodies > 1) throw Exception("Invalid SOAP response");
 
     const std::string noResult = Format("The answer to %s carries no result", AOperation.c_str());
-    const std::vector<TReadNode> bodyChildren = body ? body.ElementChildren() : std::vector<TReadNode>();
+    const std::vector<TElement> bodyChildren = body ? body.ElementChildren() : std::vector<TElement>();
     if (bodyChildren.empty()) throw Exception(noResult);
-    const TReadNode wrapper = bodyChildren.front();
+    const TElement wrapper = bodyChildren.front();
     if (wrapper.LocalName() == "Fault") ThrowFault(wrapper);
 
-    const std::vector<TReadNode> wrapperChildren = wrapper.ElementChildren();
-    TReadNode result;
-    for (const TReadNode child : wrapperChildren) {
+    const std::vector<TElement> wrapperChildren = wrapper.ElementChildren();
+    TElement result;
+    for (const TElement child : wrapperChildren) {
         if (EqualsNoCase(child.LocalName(), AResultElement)) {
             result = child;
             break;
@@ -87,7 +86,7 @@ TPayload FindPayload(const http::THttpResponse& AResponse, TAnswerBody& ABody, c
     }
     if (!result && wrapperChildren.size() == 1) result = wrapperChildren.front();
     if (!result || IsNil(result)) throw Exception(noResult);
-    const std::vector<TReadNode> content = result.ContentChildren();
+    const std::vector<TElement> content = result.ContentChildren();
     if (content.size() != 1) throw Exception(noResult);
     payload.Node = content.front();
     return payload;
@@ -111,21 +110,20 @@ std::string ExtractPayload(const http::THttpResponse& AResponse, TAnswerBody& AB
     return payload.Node.Markup(size);
 }
 
-xml::IXMLDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, TAnswerBody& ABody,
-                                         const std::string& AUrl, const std::string& AOperation,
-                                         const std::string& AResultElement)
+xml::TDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, TAnswerBody& ABody, const std::string& AUrl,
+                                      const std::string& AOperation, const std::string& AResultElement)
 {
     const std::size_t size = ABody.Size();
     TPayload payload = FindPayload(AResponse, ABody, AUrl, AOperation, AResultElement);
-    if (xml::IXMLDocument document = payload.Answer.TakeOut(payload.Node)) return document;
+    if (xml::TDocument document = payload.Answer.TakeOut(payload.Node)) return document;
     // Written out and read back, as the payload's text would be.
     std::string markup = payload.Node.Markup(size);
     payload.Answer = {};
-    return xml::TXMLDocument::Parse(markup);
+    return xml::TDocument::Parse(markup);
 }
 
-xml::IXMLDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, const std::string& AUrl,
-                                         const std::string& AOperation, const std::string& AResultElement)
+xml::TDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, const std::string& AUrl,
+                                      const std::string& AOperation, const std::string& AResultElement)
 {
     TAnswerBody body(AResponse.Body);
     return ExtractPayloadDocument(AResponse, body, AUrl, AOperation, AResultElement);

@@ -4,7 +4,7 @@
 // HTTP status, empty body, content type, XML, envelope, header and body,
 // fault, response wrapper, result element, payload.
 
-#include "xml/XMLForward.h"
+#include "xml/Document.h"
 
 #include <string>
 
@@ -31,11 +31,10 @@ std::string ExtractPayload(const http::THttpResponse& AResponse, TAnswerBody& AB
 // answer's text and the rest of its tree are gone by then), otherwise its
 // markup is read. The same examination and messages as ExtractPayload, and a
 // payload that does not read as a document fails as its markup would.
-xml::IXMLDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, TAnswerBody& ABody,
-                                         const std::string& AUrl, const std::string& AOperation,
-                                         const std::string& AResultElement);
+xml::TDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, TAnswerBody& ABody, const std::string& AUrl,
+                                      const std::string& AOperation, const std::string& AResultElement);
 // The same for an answer whose body is in AResponse.Body.
-xml::IXMLDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, const std::string& AUrl,
-                                         const std::string& AOperation, const std::string& AResultElement);
+xml::TDocument ExtractPayloadDocument(const http::THttpResponse& AResponse, const std::string& AUrl,
+                                      const std::string& AOperation, const std::string& AResultElement);
 
 }  // namespace qorita::labelservice

@@ -24,7 +24,7 @@ public:
     std::size_t Size() const override { return FInput.Size(); }
 
     // The body parsed; used up whatever the outcome.
-    xml::TParsedXml Parse() { return FInput.Parse(); }
+    xml::TDocument Parse() { return FInput.Parse(); }
 
 private:
     xml::TXmlInput FInput;

@@ -5,7 +5,7 @@
 #include "common/Text.h"
 #include "labelservice/http/HttpClient.h"
 #include "labelservice/http/Url.h"
-#include "xml/ParsedXml.h"
+#include "xml/Document.h"
 #include "xml/XmlInput.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 
 namespace qorita::labelservice {
 
-using xml::TReadNode;
+using xml::TElement;
 
 namespace {
 
@@ -52,7 +52,7 @@ struct TQName {
 // namespaces in scope where the attribute stands (an unprefixed name takes the
 // default namespace). Nothing when the attribute is absent or its prefix is
 // declared nowhere around it.
-std::optional<TQName> ResolveQName(TReadNode AElement, const char* AAttribute)
+std::optional<TQName> ResolveQName(TElement AElement, const char* AAttribute)
 {
     const std::optional<std::string> text = AElement.Attribute(AAttribute);
     if (!text) return std::nullopt;
@@ -82,12 +82,12 @@ bool ListNames(std::string_view AList, std::string_view AName)
 struct TLoaded {
     std::string Location;
     bool Remote = false;
-    xml::TParsedXml Doc;
+    xml::TDocument Doc;
 
-    TReadNode Definitions() const
+    TElement Definitions() const
     {
-        const TReadNode root = Doc.Root();
-        return root && root.LocalName() == "definitions" && root.NamespaceURI() == WsdlNs ? root : TReadNode();
+        const TElement root = Doc.Root();
+        return root && root.LocalName() == "definitions" && root.NamespaceURI() == WsdlNs ? root : TElement();
     }
 };
 
@@ -102,11 +102,11 @@ struct TServiceDescription::TImpl {
 
     TLoaded Load(const std::string& ALocation) const;
     void LoadImports();
-    TReadNode FindPort();
-    TReadNode FindDefinition(std::string_view AKind, const std::optional<TQName>& AName);
-    std::string InputElementNamespace(TReadNode ABinding, const std::string& AOperation, TReadNode ABody);
+    TElement FindPort();
+    TElement FindDefinition(std::string_view AKind, const std::optional<TQName>& AName);
+    std::string InputElementNamespace(TElement ABinding, const std::string& AOperation, TElement ABody);
     template <typename TFind>
-    TReadNode FindAnywhere(TFind AFind);
+    TElement FindAnywhere(TFind AFind);
 };
 
 TLoaded TServiceDescription::TImpl::Load(const std::string& ALocation) const
@@ -146,12 +146,12 @@ void TServiceDescription::TImpl::LoadImports()
     ImportsLoaded = true;
     // Breadth first over the import graph, each location loaded once.
     for (std::size_t next = 0; next < Docs.size(); ++next) {
-        TReadNode definitions = Docs[next].Definitions();
+        TElement definitions = Docs[next].Definitions();
         if (!definitions) continue;
         // Copied: loading an import grows Docs and would invalidate a reference.
         const std::string baseLocation = Docs[next].Location;
         const bool baseRemote = Docs[next].Remote;
-        for (TReadNode child : definitions.ElementChildren()) {
+        for (TElement child : definitions.ElementChildren()) {
             if (child.LocalName() != "import" || child.NamespaceURI() != WsdlNs) continue;
             const std::optional<std::string> relative = child.Attribute("location");
             if (!relative || Trim(*relative).empty()) continue;
@@ -186,52 +186,52 @@ void TServiceDescription::TImpl::LoadImports()
 }
 
 template <typename TFind>
-TReadNode TServiceDescription::TImpl::FindAnywhere(TFind AFind)
+TElement TServiceDescription::TImpl::FindAnywhere(TFind AFind)
 {
     // The description itself first; its imports only when it lacks the item.
-    if (TReadNode found = AFind(Docs.front())) return found;
+    if (TElement found = AFind(Docs.front())) return found;
     LoadImports();
     for (std::size_t i = 1; i < Docs.size(); ++i)
-        if (TReadNode found = AFind(Docs[i])) return found;
+        if (TElement found = AFind(Docs[i])) return found;
     return {};
 }
 
-TReadNode TServiceDescription::TImpl::FindPort()
+TElement TServiceDescription::TImpl::FindPort()
 {
-    return FindAnywhere([](const TLoaded& ADoc) -> TReadNode {
-        TReadNode definitions = ADoc.Definitions();
-        TReadNode service = definitions ? definitions.FindChild(WsdlNs, "service", ServiceName) : TReadNode();
-        return service ? service.FindChild(WsdlNs, "port", PortName) : TReadNode();
+    return FindAnywhere([](const TLoaded& ADoc) -> TElement {
+        TElement definitions = ADoc.Definitions();
+        TElement service = definitions ? definitions.FindQualifiedChild(WsdlNs, "service", ServiceName) : TElement();
+        return service ? service.FindQualifiedChild(WsdlNs, "port", PortName) : TElement();
     });
 }
 
-TReadNode TServiceDescription::TImpl::FindDefinition(std::string_view AKind, const std::optional<TQName>& AName)
+TElement TServiceDescription::TImpl::FindDefinition(std::string_view AKind, const std::optional<TQName>& AName)
 {
     // A binding, port type or message named by a qualified name: declared in
     // the description whose target namespace is the name's namespace.
     if (!AName) return {};
-    return FindAnywhere([&](const TLoaded& ADoc) -> TReadNode {
-        TReadNode definitions = ADoc.Definitions();
+    return FindAnywhere([&](const TLoaded& ADoc) -> TElement {
+        TElement definitions = ADoc.Definitions();
         if (!definitions || definitions.Attribute("targetNamespace").value_or("") != AName->NamespaceUri) return {};
-        return definitions.FindChild(WsdlNs, AKind, AName->LocalName.c_str());
+        return definitions.FindQualifiedChild(WsdlNs, AKind, AName->LocalName.c_str());
     });
 }
 
-std::string TServiceDescription::TImpl::InputElementNamespace(TReadNode ABinding, const std::string& AOperation,
-                                                              TReadNode ABody)
+std::string TServiceDescription::TImpl::InputElementNamespace(TElement ABinding, const std::string& AOperation,
+                                                              TElement ABody)
 {
     // Binding -> port type -> operation -> input message -> the part that
     // names an element: in a document/literal description that element is the
     // wrapper, declared in the description's schema under its own namespace.
-    TReadNode portType = FindDefinition("portType", ResolveQName(ABinding, "type"));
-    TReadNode operation = portType ? portType.FindChild(WsdlNs, "operation", AOperation.c_str()) : TReadNode();
-    TReadNode input = operation ? operation.FindChild(WsdlNs, "input") : TReadNode();
-    TReadNode message = input ? FindDefinition("message", ResolveQName(input, "message")) : TReadNode();
+    TElement portType = FindDefinition("portType", ResolveQName(ABinding, "type"));
+    TElement operation = portType ? portType.FindQualifiedChild(WsdlNs, "operation", AOperation.c_str()) : TElement();
+    TElement input = operation ? operation.FindQualifiedChild(WsdlNs, "input") : TElement();
+    TElement message = input ? FindDefinition("message", ResolveQName(input, "message")) : TElement();
     if (!message) return {};
     // soap:body may list the parts that travel in the body; without the list
     // every part does.
     const std::optional<std::string> bodyParts = ABody ? ABody.Attribute("parts") : std::nullopt;
-    for (TReadNode part : message.ElementChildren()) {
+    for (TElement part : message.ElementChildren()) {
         if (part.LocalName() != "part" || part.NamespaceURI() != WsdlNs || !part.Attribute("element")) continue;
         if (bodyParts && !ListNames(*bodyParts, part.Attribute("name").value_or(""))) continue;
         const std::optional<TQName> element = ResolveQName(part, "element");
@@ -254,15 +254,15 @@ TServiceBinding TServiceDescription::Resolve(const std::string& AOperation)
 {
     TServiceBinding result;
     result.WrapperNamespace = ServiceNamespace;
-    TReadNode port = FImpl->FindPort();
-    TReadNode binding = port ? FImpl->FindDefinition("binding", ResolveQName(port, "binding")) : TReadNode();
+    TElement port = FImpl->FindPort();
+    TElement binding = port ? FImpl->FindDefinition("binding", ResolveQName(port, "binding")) : TElement();
     if (binding) {
-        TReadNode body;
-        if (TReadNode operation = binding.FindChild(WsdlNs, "operation", AOperation.c_str())) {
-            if (TReadNode soapOperation = operation.FindChild(Soap11BindingNs, "operation"))
+        TElement body;
+        if (TElement operation = binding.FindQualifiedChild(WsdlNs, "operation", AOperation.c_str())) {
+            if (TElement soapOperation = operation.FindQualifiedChild(Soap11BindingNs, "operation"))
                 result.SoapAction = soapOperation.Attribute("soapAction").value_or("");
-            TReadNode input = operation.FindChild(WsdlNs, "input");
-            body = input ? input.FindChild(Soap11BindingNs, "body") : TReadNode();
+            TElement input = operation.FindQualifiedChild(WsdlNs, "input");
+            body = input ? input.FindQualifiedChild(Soap11BindingNs, "body") : TElement();
         }
         // The body's own namespace when it names one; otherwise the namespace
         // of the wrapper element that the input message names. Descriptions
@@ -281,7 +281,7 @@ TServiceBinding TServiceDescription::Resolve(const std::string& AOperation)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             throw Exception(
                 Format("Invalid soapAction for operation %s in WSDL '%s'", AOperation.c_str(), Location().c_str()));
-    TReadNode address = port ? port.FindChild(Soap11BindingNs, "address") : TReadNode();
+    TElement address = port ? port.FindQualifiedChild(Soap11BindingNs, "address") : TElement();
     result.Endpoint = address ? std::string(Trim(address.Attribute("location").value_or(""))) : std::string();
     if (result.Endpoint.empty())
         throw Exception(Format("Unable to retrieve the URL endpoint for Service/Port '%s'/'%s' from WSDL '%s'",
@@ -291,21 +291,21 @@ TServiceBinding TServiceDescription::Resolve(const std::string& AOperation)
 
 std::vector<std::string> TServiceDescription::Missing(const std::vector<std::string>& AOperations)
 {
-    TReadNode port = FImpl->FindPort();
+    TElement port = FImpl->FindPort();
     if (!port) {
-        const bool hasService = static_cast<bool>(FImpl->FindAnywhere([](const TLoaded& ADoc) -> TReadNode {
-            TReadNode definitions = ADoc.Definitions();
-            return definitions ? definitions.FindChild(WsdlNs, "service", ServiceName) : TReadNode();
+        const bool hasService = static_cast<bool>(FImpl->FindAnywhere([](const TLoaded& ADoc) -> TElement {
+            TElement definitions = ADoc.Definitions();
+            return definitions ? definitions.FindQualifiedChild(WsdlNs, "service", ServiceName) : TElement();
         }));
         if (!hasService) return {Format("service '%s'", ServiceName)};
         return {Format("port '%s' of service '%s'", PortName, ServiceName)};
     }
-    TReadNode binding = FImpl->FindDefinition("binding", ResolveQName(port, "binding"));
+    TElement binding = FImpl->FindDefinition("binding", ResolveQName(port, "binding"));
     if (!binding)
         return {Format("binding '%s' of port '%s'", port.Attribute("binding").value_or("").c_str(), PortName)};
     std::vector<std::string> missing;
     for (const std::string& operation : AOperations)
-        if (!binding.FindChild(WsdlNs, "operation", operation.c_str()))
+        if (!binding.FindQualifiedChild(WsdlNs, "operation", operation.c_str()))
             missing.push_back(Format("operation '%s'", operation.c_str()));
     return missing;
 }

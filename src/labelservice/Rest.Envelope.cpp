@@ -1,7 +1,7 @@
 #include "labelservice/Rest.Envelope.h"
 
 #include "common/Exception.h"
-#include "xml/XmlBuilder.h"
+#include "xml/Document.h"
 
 namespace qorita::labelservice {
 
@@ -20,11 +20,13 @@ const std::vector<xml::TNamespaceDeclaration> EnvelopeNamespaces = {
 std::string BuildEnvelope(std::string_view AOperation, std::string_view AWrapperNamespace,
                           const std::vector<TSoapParameter>& AParameters)
 {
-    xml::TXmlBuilder envelope;
+    xml::TDocument envelope = xml::TDocument::Create();
+    // The markup is written in UTF-8 as held: non-ASCII characters of
+    // attribute values too, rather than as character references.
+    envelope.SetEncoding("UTF-8");
     std::size_t valueBytes = 0;
-    const xml::TXmlBuilder::TElement body =
-        envelope.SetRoot("Envelope", EnvelopePrefix, EnvelopeNamespaces).AddChild("Body", EnvelopePrefix);
-    const xml::TXmlBuilder::TElement wrapper = body.AddChild(AOperation);
+    const xml::TElement root = envelope.SetRoot("Envelope", EnvelopePrefix, EnvelopeNamespaces);
+    const xml::TElement wrapper = root.AddChild("Body", EnvelopePrefix).AddChild(AOperation);
     // The wrapper's namespace is declared by an attribute of the tree, which
     // is only ever written: libxml2 writes the URI of a namespace object
     // without escaping it, and the description may give one with & or ".
@@ -46,7 +48,7 @@ std::string BuildEnvelope(std::string_view AOperation, std::string_view AWrapper
     std::string text;
     text.reserve(Declaration.size() + valueBytes + valueBytes / 8 + 1024);
     text.append(Declaration);
-    envelope.AppendMarkup(text);
+    root.AppendMarkup(text);
     return text;
 }
 

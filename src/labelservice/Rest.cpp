@@ -85,7 +85,7 @@ TLabelServiceSoap::TLabelServiceSoap(const TServiceSettings& ASettings, const ht
 
 TLabelServiceSoap::~TLabelServiceSoap() = default;
 
-xml::IXMLDocument TLabelServiceSoap::AddParcel(const std::string& AXMLInfoParcel)
+xml::TDocument TLabelServiceSoap::AddParcel(const std::string& AXMLInfoParcel)
 {
     TAnswerBody answer;
     const TImpl::TCall call = FImpl->Call("AddParcel", {{"XMLInfoParcel", AXMLInfoParcel}}, answer);

@@ -1,35 +1,45 @@
 #include "labelservice/RestMessage.h"
 
+#include "common/Exception.h"
+
 #include <utility>
 
 namespace qorita::labelservice {
 
 namespace {
 
-xml::IXMLDocument NewDocument()
+xml::TDocument NewDocument()
 {
-    xml::IXMLDocument document = xml::TXMLDocument::Create();
-    document->SetEncoding("UTF-8");
-    document->SetStandalone("yes");
+    xml::TDocument document = xml::TDocument::Create();
+    document.SetEncoding("UTF-8");
+    document.SetStandalone("yes");
     return document;
 }
 
 }  // namespace
 
+xml::TElement BindRoot(xml::TDocument& ADocument, std::string_view ATag)
+{
+    xml::TElement root = ADocument.Root();
+    if (!root) root = ADocument.SetRoot(ATag);
+    if (!root.HasName(ATag)) throw Exception("Interface not supported");
+    return root;
+}
+
 TRestMessage::TRestMessage(const std::string& AXml)
-    : FXMLDocument(AXml.empty() ? NewDocument() : xml::TXMLDocument::Parse(AXml))
+    : FXMLDocument(AXml.empty() ? NewDocument() : xml::TDocument::Parse(AXml))
 {
 }
 
-TRestMessage::TRestMessage(TParseAlways, const std::string& AXml) : FXMLDocument(xml::TXMLDocument::Parse(AXml)) {}
+TRestMessage::TRestMessage(TParseAlways, const std::string& AXml) : FXMLDocument(xml::TDocument::Parse(AXml)) {}
 
-TRestMessage::TRestMessage(xml::IXMLDocument ADocument) : FXMLDocument(std::move(ADocument)) {}
+TRestMessage::TRestMessage(xml::TDocument ADocument) : FXMLDocument(std::move(ADocument)) {}
 
-void TRestMessage::SaveToFile(const std::string& AFileName) const { FXMLDocument->SaveToFile(AFileName); }
+void TRestMessage::SaveToFile(const std::string& AFileName) const { FXMLDocument.SaveToFile(AFileName); }
 
 void TRestMessage::SaveToFile(const std::string& AFileName, const xml::TTextMask& AMask) const
 {
-    FXMLDocument->SaveToFile(AFileName, AMask);
+    FXMLDocument.SaveToFile(AFileName, AMask);
 }
 
 }  // namespace qorita::labelservice

@@ -4,23 +4,29 @@
 // document, made empty for a request or parsed from the service's text for a
 // response, and saved as a file for the exchange archive.
 
-#include "xml/XMLDocument.h"
+#include "xml/Document.h"
 
 #include <string>
+#include <string_view>
 
 namespace qorita::labelservice {
+
+// The root of ADocument, appended when it has none, as the element ATag; a
+// root of another name (or local name) fails with "Interface not supported".
+xml::TElement BindRoot(xml::TDocument& ADocument, std::string_view ATag);
 
 class TRestMessage {
 public:
     // An empty AXml makes a new document with the declaration
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> and no root; any
-    // other text is parsed (TXMLDocument::Parse) and a parse error is thrown.
+    // other text is parsed (TDocument::Parse) and a parse error is thrown.
     explicit TRestMessage(const std::string& AXml);
     virtual ~TRestMessage() = default;
     TRestMessage(const TRestMessage&) = delete;
     TRestMessage& operator=(const TRestMessage&) = delete;
 
-    const xml::IXMLDocument& XMLDocument() const { return FXMLDocument; }
+    const xml::TDocument& XMLDocument() const { return FXMLDocument; }
+    xml::TDocument& XMLDocument() { return FXMLDocument; }
     // The whole document, declaration included when it has one, as UTF-8.
     void SaveToFile(const std::string& AFileName) const;
     // The same with the text of the masked elements replaced in the file only.
@@ -32,10 +38,10 @@ protected:
     // error and never an empty document without root.
     TRestMessage(TParseAlways, const std::string& AXml);
     // For responses read already, as a document of their own.
-    explicit TRestMessage(xml::IXMLDocument ADocument);
+    explicit TRestMessage(xml::TDocument ADocument);
 
 private:
-    xml::IXMLDocument FXMLDocument;
+    xml::TDocument FXMLDocument;
 };
 
 }  // namespace qorita::labelservice

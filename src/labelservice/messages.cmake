@@ -1,8 +1,6 @@
-# The six message documents exchanged with the courier, over the XML binding layer.
+# The six message documents exchanged with the courier, over the XML layer.
 add_library(qorita_messages STATIC
-  AddParcel.Request.cpp
   AddParcel.Response.cpp
-  CWDBSN.Request.cpp
   CWDBSN.Response.cpp
   DeleteSped.Request.cpp
   DeleteSped.Response.cpp

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one place that includes libxml2: the library's headers, one owner per
-// libxml2 handle (TDocPtr for documents, XMLForward.h) and the reading of
+// libxml2 handle (TDocPtr for documents, Document.h) and the reading of
 // names. Included by .cpp files of src/xml only, never by a header; the
 // other layers read and write XML through src/xml's classes.
 
@@ -15,7 +15,7 @@
 // After the others: it uses xmlChar without including its header.
 #include <libxml/dict.h>
 
-#include "xml/XMLForward.h"
+#include "xml/Document.h"
 
 #include <memory>
 #include <string>

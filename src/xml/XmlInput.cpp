@@ -18,9 +18,9 @@ namespace {
 
 // The pieces handed to the parser at a time: a text at hand is parsed as an
 // answer of that size would arrive.
-constexpr std::size_t kPieceBytes = 64u << 10;
+constexpr std::size_t PieceBytes = 64u << 10;
 // The room kept between texts for gathering the next one.
-constexpr std::size_t kKeptTextRoom = 1u << 20;
+constexpr std::size_t KeptTextRoom = 1u << 20;
 
 // The start of the most recent lines of received bytes, for the line a parse
 // error quotes (SourceLine, TXmlOrigin::Received): the bytes themselves are
@@ -34,13 +34,13 @@ public:
             TLine& current = FLines.empty() ? FFirst : FLines.back();
             const char* feed = static_cast<const char*>(std::memchr(AData.data(), '\n', AData.size()));
             const std::size_t end = feed == nullptr ? AData.size() : static_cast<std::size_t>(feed - AData.data());
-            if (current.Start.size() < kStartBytes) {
-                current.Start.append(AData.substr(0, std::min(end, kStartBytes - current.Start.size())));
+            if (current.Start.size() < StartBytes) {
+                current.Start.append(AData.substr(0, std::min(end, StartBytes - current.Start.size())));
             }
             if (feed == nullptr) return;
             AData.remove_prefix(end + 1);
             FLines.push_back({current.Number + 1, {}});
-            if (FLines.size() > kKeptLines) {
+            if (FLines.size() > KeptLines) {
                 if (FLines.front().Number == FPinned) FPinnedLine = std::move(FLines.front());
                 FLines.pop_front();
             }
@@ -63,8 +63,8 @@ public:
 
 private:
     // 40 characters never take more.
-    static constexpr std::size_t kStartBytes = 160;
-    static constexpr std::size_t kKeptLines = 4096;
+    static constexpr std::size_t StartBytes = 160;
+    static constexpr std::size_t KeptLines = 4096;
 
     struct TLine {
         std::size_t Number;
@@ -93,7 +93,7 @@ public:
     void Feed(std::string_view AData)
     {
         while (!AData.empty()) {
-            const std::string_view piece = AData.substr(0, kPieceBytes);
+            const std::string_view piece = AData.substr(0, PieceBytes);
             FLines.Append(piece);
             KeepTail(piece);
             if (!Stopped()) xmlParseChunk(Get(), piece.data(), static_cast<int>(piece.size()), 0);
@@ -101,7 +101,7 @@ public:
         }
     }
 
-    TParsedXml Finish(std::size_t AReceived)
+    TDocument Finish(std::size_t AReceived)
     {
         FReceived = AReceived;
         FEnding = true;
@@ -111,7 +111,7 @@ public:
         ctxt->myDoc = nullptr;
         if (!FRefusal.empty()) throw Exception(FRefusal);
         if (!Accepts(doc.get())) throw Exception(ErrorMessage());
-        return TParsedXml(std::move(doc), ctxt->nsWellFormed != 0);
+        return TDocument::Adopt(std::move(doc), ctxt->nsWellFormed != 0);
     }
 
 private:
@@ -135,13 +135,13 @@ private:
     // The last bytes received, where a text cut short ends.
     void KeepTail(std::string_view APiece)
     {
-        constexpr std::size_t kTailBytes = 512;
-        if (APiece.size() >= kTailBytes) {
-            FTail.assign(APiece.substr(APiece.size() - kTailBytes));
+        constexpr std::size_t TailBytes = 512;
+        if (APiece.size() >= TailBytes) {
+            FTail.assign(APiece.substr(APiece.size() - TailBytes));
             return;
         }
         FTail.append(APiece);
-        if (FTail.size() > 2 * kTailBytes) FTail.erase(0, FTail.size() - kTailBytes);
+        if (FTail.size() > 2 * TailBytes) FTail.erase(0, FTail.size() - TailBytes);
     }
 
     static TPushParse& Self(void* AContext) { return static_cast<TPushParse&>(Of(AContext)); }
@@ -242,7 +242,7 @@ private:
         if (self.FText.empty()) return;
         xmlSAX2Characters(AContext, libxml::ToXml(self.FText.c_str()), static_cast<int>(self.FText.size()));
         self.FText.clear();
-        if (self.FText.capacity() > kKeptTextRoom) self.FText.shrink_to_fit();
+        if (self.FText.capacity() > KeptTextRoom) self.FText.shrink_to_fit();
     }
 
     static void CData(void* AContext, const xmlChar* AText, int ALength)
@@ -310,7 +310,7 @@ bool TXmlInput::Append(std::string_view AData)
 
 std::size_t TXmlInput::Size() const { return FSize; }
 
-TParsedXml TXmlInput::Parse()
+TDocument TXmlInput::Parse()
 {
     if (!FParse) throw Exception("The XML text was already parsed");
     const std::unique_ptr<TPushParse> parse = std::move(FParse);

@@ -7,7 +7,7 @@
 // takes without XML_PARSE_HUGE (which stays off), is refused with a message of
 // its own instead of exhausting the memory.
 
-#include "xml/ParsedXml.h"
+#include "xml/Document.h"
 
 #include <cstddef>
 #include <memory>
@@ -45,7 +45,7 @@ public:
     // message (received bytes quote their line as TXmlOrigin::Received says)
     // or with the bound that was hit. The input is used up whatever the
     // outcome; a second call fails.
-    TParsedXml Parse();
+    TDocument Parse();
 
 private:
     class TPushParse;

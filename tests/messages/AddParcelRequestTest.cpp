@@ -17,9 +17,9 @@ const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standa
 TEST(AddParcelRequest, StartsWithTheDeclarationAndAnEmptyInfo)
 {
     TAddParcelRequest request;
-    EXPECT_EQ(request.XMLDocument()->XML(), Declaration + "<Info/>\n");
+    EXPECT_EQ(request.XMLDocument().XML(), Declaration + "<Info/>\n");
     EXPECT_EQ(request.Info()->Parcel()->Count(), 0);
-    EXPECT_EQ(request.Info()->Parcel(), request.Info()->Parcel());
+    EXPECT_EQ(&request.Info()->Parcel(), &request.Info()->Parcel());
 }
 
 TEST(AddParcelRequest, ElementsStandInTheOrderTheCreationSetsThem)
@@ -67,7 +67,7 @@ TEST(AddParcelRequest, ElementsStandInTheOrderTheCreationSetsThem)
     EXPECT_EQ(info->Parcel()->Count(), 2);
     EXPECT_EQ(info->Parcel()->Parcel(1)->RagioneSociale(), "Bianchi");
     EXPECT_EQ(
-        request.XMLDocument()->XML(),
+        request.XMLDocument().XML(),
         Declaration +
             "<Info><SedeQor>MI</SedeQor><CodiceClienteQor>123456</CodiceClienteQor>"
             "<PasswordClienteQor>secret</PasswordClienteQor>"
@@ -85,10 +85,30 @@ TEST(AddParcelRequest, ElementsStandInTheOrderTheCreationSetsThem)
             "</Info>\n");
 }
 
+// A handle copied or assigned is a view of the element it was taken from:
+// what its elements write lands there, never in the view it was copied from.
+TEST(AddParcelRequest, ACopiedHandleIsAViewOfTheSameElement)
+{
+    TAddParcelRequest request;
+    const IXMLParcelType first = request.Info()->Parcel()->Add();
+    IXMLParcelType copy = first;
+    copy->RagioneSociale.Set("Rossi");
+    EXPECT_EQ(first->RagioneSociale(), "Rossi");
+    const IXMLParcelType second = request.Info()->Parcel()->Add();
+    copy = second;
+    copy->Colli.Set(2);
+    EXPECT_EQ(request.Info()->XML(),
+              "<Info><Parcel><RagioneSociale>Rossi</RagioneSociale></Parcel>"
+              "<Parcel><Colli>2</Colli></Parcel></Info>");
+    copy = IXMLParcelType();
+    EXPECT_TRUE(copy == nullptr);
+    EXPECT_FALSE(first == nullptr);
+}
+
 // One written value: the setter applied to a fresh request and the element it leaves.
 struct WriteCase {
     const char* Name;
-    std::function<void(TXMLInfoType&, TXMLParcelType&)> Write;
+    std::function<void(const TXMLInfoType&, const TXMLParcelType&)> Write;
     const char* Element;
 };
 

@@ -22,7 +22,7 @@ TEST(CWDBSNRequest, HoldsTheAccountAndOneShipmentNumberInOrder)
     request.Info()->PasswordClienteQor.Set("pw");
     request.Info()->Parcel()->Add()->NumeroDiSpedizioneQORDaConfermare.Set(5001);
     EXPECT_EQ(request.Info()->Parcel()->Count(), 1);
-    EXPECT_EQ(request.XMLDocument()->XML(),
+    EXPECT_EQ(request.XMLDocument().XML(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
               "<Info><SedeQor>MI</SedeQor><CodiceClienteQor>123456</CodiceClienteQor>"
               "<PasswordClienteQor>pw</PasswordClienteQor>"

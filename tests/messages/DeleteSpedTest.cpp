@@ -22,7 +22,7 @@ TEST(DeleteSpedRequest, CarriesTheFullValuesInOrder)
     request.Info()->CodiceClienteQor.Set(1234567);
     request.Info()->PasswordClienteQor.Set("abcdefghijkl");
     request.Info()->NumSpedizione.Set(1000000000);
-    EXPECT_EQ(request.XMLDocument()->XML(),
+    EXPECT_EQ(request.XMLDocument().XML(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
               "<DeleteSped><SedeQor>MIL</SedeQor><CodiceClienteQor>1234567</CodiceClienteQor>"
               "<PasswordClienteQor>abcdefghijkl</PasswordClienteQor><NumSpedizione>1000000000</NumSpedizione>"
@@ -60,7 +60,7 @@ TEST(DeleteSpedResponse, ARootWithChildrenFailsOnlyWhenRead)
     TDeleteSpedResponse response("<DescrizioneErrore><a/>b</DescrizioneErrore>");
     EXPECT_EQ(ErrorOf([&] { (void)response.DescrizioneErrore(); }),
               "Element \"DescrizioneErrore\" does not contain a single text node");
-    response.XMLDocument()->XML();
+    response.XMLDocument().XML();
     EXPECT_EQ(ErrorOf([] { TDeleteSpedResponse other("<Risultato>OK</Risultato>"); }), "Interface not supported");
     EXPECT_THROW(TDeleteSpedResponse("<DescrizioneErrore>OK"), Exception);
 }

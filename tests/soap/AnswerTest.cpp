@@ -3,8 +3,7 @@
 
 #include "SoapFixture.h"
 
-#include "xml/XMLDocument.h"
-#include "xml/XMLNode.h"
+#include "xml/Document.h"
 
 namespace qorita::soaptest {
 namespace {
@@ -163,8 +162,8 @@ TEST_F(TSoapTest, AnswersBuildABoundedTree)
 
     // The largest label libxml2 builds without XML_PARSE_HUGE, and one byte more.
     EnqueueAnswer(parcels(std::string(10'000'000, 'Z')));
-    const xml::IXMLDocument largest = Proxy()->AddParcel("<Info/>");
-    EXPECT_EQ(largest->DocumentElement()->ChildNode("Parcel")->ChildText("Zpl").size(), 10'000'000u);
+    const xml::TDocument largest = Proxy()->AddParcel("<Info/>");
+    EXPECT_EQ(largest.Root().Child("Parcel").Child("Zpl").Text().size(), 10'000'000u);
     EnqueueAnswer(parcels(std::string(10'000'001, 'Z')));
     EXPECT_EQ(ErrorOf([&] { Proxy()->AddParcel("<Info/>"); }),
               "XML text refused: the text of element <Zpl> is larger than 10000000 bytes");

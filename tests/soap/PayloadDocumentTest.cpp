@@ -5,7 +5,7 @@
 #include "common/Exception.h"
 #include "labelservice/Rest.Answer.h"
 #include "labelservice/http/HttpClient.h"
-#include "xml/XMLDocument.h"
+#include "xml/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ http::THttpResponse Answer(const std::string& ABody)
 }
 
 // The document as written out, or the message it fails with.
-std::string Outcome(const std::function<xml::IXMLDocument()>& ARead)
+std::string Outcome(const std::function<xml::TDocument()>& ARead)
 {
     try {
-        return "document: " + ARead()->XML();
+        return "document: " + ARead().XML();
     } catch (const Exception& error) {
         return "error: " + error.Message();
     }
@@ -42,8 +42,7 @@ std::string Outcome(const std::function<xml::IXMLDocument()>& ARead)
 std::string FromMarkup(const std::string& ABody)
 {
     return Outcome([&] {
-        return xml::TXMLDocument::Parse(
-            labelservice::ExtractPayload(Answer(ABody), Url, "AddParcel", "AddParcelResult"));
+        return xml::TDocument::Parse(labelservice::ExtractPayload(Answer(ABody), Url, "AddParcel", "AddParcelResult"));
     });
 }
 
@@ -109,10 +108,10 @@ TEST(PayloadDocument, IsTheDocumentItsMarkupReadsAs)
 TEST(PayloadDocument, KeepsNoDeclarationAndWritesTheSameFile)
 {
     const std::string body = Envelope("<InfoLabel xmlns=\"\"><Parcel><Zpl>^XA^XZ</Zpl></Parcel></InfoLabel>");
-    const xml::IXMLDocument taken =
+    const xml::TDocument taken =
         labelservice::ExtractPayloadDocument(Answer(body), Url, "AddParcel", "AddParcelResult");
-    EXPECT_FALSE(taken->HasDeclaration());
-    EXPECT_EQ(taken->XML(), "<InfoLabel xmlns=\"\"><Parcel><Zpl>^XA^XZ</Zpl></Parcel></InfoLabel>\n");
+    EXPECT_FALSE(taken.HasDeclaration());
+    EXPECT_EQ(taken.XML(), "<InfoLabel xmlns=\"\"><Parcel><Zpl>^XA^XZ</Zpl></Parcel></InfoLabel>\n");
 }
 
 // An answer of some megabytes, so that the text behind the parser is given back
@@ -139,7 +138,7 @@ std::string LargeAnswer(TLayout ALayout)
 // What reading the whole answer at once says of it.
 std::string ReadWhole(const std::string& ABody)
 {
-    return Outcome([&] { return xml::TXMLDocument::Parse(ABody); });
+    return Outcome([&] { return xml::TDocument::Parse(ABody); });
 }
 
 TEST(PayloadDocument, LargeAnswersReadTheSameWhileTheirTextIsGivenBack)

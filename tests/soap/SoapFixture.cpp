@@ -1,7 +1,5 @@
 #include "SoapFixture.h"
 
-#include "xml/XMLNode.h"
-
 #include "common/Exception.h"
 
 namespace qorita::soaptest {
@@ -122,7 +120,7 @@ void TSoapTest::EnqueueAnswer(const std::string& ABody, int AStatus, const std::
     FServer.QueueAnswer(answer);
 }
 
-std::string Markup(const xml::IXMLDocument& APayload) { return APayload->DocumentElement()->XML(); }
+std::string Markup(const xml::TDocument& APayload) { return APayload.Root().Markup(); }
 
 std::unique_ptr<labelservice::TLabelServiceSoap> Client(const labelservice::TServiceSettings& ASettings,
                                                         const http::THttpLimits& ALimits)

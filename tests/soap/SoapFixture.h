@@ -10,7 +10,7 @@
 #include "TempFolder.h"
 #include "labelservice/Rest.h"
 #include "labelservice/http/HttpClient.h"
-#include "xml/XMLDocument.h"
+#include "xml/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ std::unique_ptr<labelservice::TLabelServiceSoap> Client(const labelservice::TSer
                                                         const http::THttpLimits& ALimits = {});
 
 // The payload's markup, as the answer held it.
-std::string Markup(const xml::IXMLDocument& APayload);
+std::string Markup(const xml::TDocument& APayload);
 
 class TSoapTest : public ::testing::Test {
 protected:

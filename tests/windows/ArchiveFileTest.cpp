@@ -5,7 +5,7 @@
 #include "TempFolder.h"
 #include "common/DurableFile.h"
 #include "common/Paths.h"
-#include "xml/XMLDocument.h"
+#include "xml/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ TEST(ArchiveFile, LandsInAFolderWithAccentsByteForByte)
     CreateFolderDurably(PathFromUtf8(folder));
     const std::string name = folder + "/00001234_20241216143005_AddParcelRequest.xml";
 
-    const auto document = xml::TXMLDocument::Parse(
+    const auto document = xml::TDocument::Parse(
         "<AddParcel><Destinatario>Citt\xC3\xA0 di Forl\xC3\xAC</Destinatario>\n<Peso>1.5</Peso></AddParcel>");
-    document->SaveToFile(name);
+    document.SaveToFile(name);
 
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(PathFromUtf8(name), saved)) << name;

@@ -1,5 +1,4 @@
-#include "xml/XMLDocument.h"
-#include "xml/XMLNode.h"
+#include "xml/Document.h"
 
 #include "ErrorOf.h"
 #include "TempFolder.h"
@@ -20,25 +19,24 @@ using test::ErrorOf;
 
 std::string ParseError(const std::string& AText)
 {
-    return ErrorOf([&] { TXMLDocument::Parse(AText); });
+    return ErrorOf([&] { TDocument::Parse(AText); });
 }
 
 // Whatever happens to a hostile text, what the program keeps must not hold ASecret.
 void ExpectNothingOf(const std::string& ASecret, const std::string& AText)
 {
-    IXMLDocument document;
+    TDocument document;
     try {
-        document = TXMLDocument::Parse(AText);
+        document = TDocument::Parse(AText);
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message().find(ASecret), std::string::npos) << e.Message();
         return;
     }
-    EXPECT_EQ(document->XML().find(ASecret), std::string::npos) << document->XML();
+    EXPECT_EQ(document.XML().find(ASecret), std::string::npos) << document.XML();
     try {
-        EXPECT_EQ(document->DocumentElement()->Text().find(ASecret), std::string::npos);
+        EXPECT_EQ(document.Root().Text().find(ASecret), std::string::npos);
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  "Element \"" + document->DocumentElement()->NodeName() + "\" does not contain a single text node");
+        EXPECT_EQ(e.Message(), "Element \"" + document.Root().Name() + "\" does not contain a single text node");
     }
 }
 
@@ -74,10 +72,10 @@ TEST_F(ExternalEntities, AreNeverRead)
 TEST_F(ExternalEntities, DoNotReachTheSavedFile)
 {
     const auto document =
-        TXMLDocument::Parse("<!DOCTYPE InfoLabel [<!ENTITY x SYSTEM \"" + Url(FSecretFile) +
-                            "\">]><InfoLabel><Parcel><NoteSpedizione>&x;</NoteSpedizione></Parcel></InfoLabel>");
+        TDocument::Parse("<!DOCTYPE InfoLabel [<!ENTITY x SYSTEM \"" + Url(FSecretFile) +
+                         "\">]><InfoLabel><Parcel><NoteSpedizione>&x;</NoteSpedizione></Parcel></InfoLabel>");
     const auto path = FFolder / "saved.xml";
-    document->SaveToFile(path.string());
+    document.SaveToFile(path.string());
     std::ifstream in(path);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(saved.find(Secret), std::string::npos) << saved;
@@ -140,7 +138,7 @@ TEST(HostileInput, NoErrorIsLeftBehindInLibxml2)
 {
     ParseError("<a><b></a>");
     EXPECT_EQ(xmlGetLastError(), nullptr);
-    TXMLDocument::Parse("<a/>");
+    TDocument::Parse("<a/>");
     EXPECT_EQ(xmlGetLastError(), nullptr);
     EXPECT_EQ(ParseError("<x>"), "Premature end of data in tag x line 1\r\nLine: 1\r\n<x>");
 }

@@ -99,8 +99,8 @@ TEST(XmlInput, BoundsTheTree)
 TEST(XmlInput, RefusesATextNodeLibxml2WouldNotTakeWhole)
 {
     const auto label = [](std::size_t ABytes) { return "<r><Zpl>" + std::string(ABytes, 'A') + "</Zpl></r>"; };
-    const TParsedXml largest = TXmlInput(label(MaxTextBytes)).Parse();
-    EXPECT_EQ(largest.Root().Text().size(), MaxTextBytes);
+    const TDocument largest = TXmlInput(label(MaxTextBytes)).Parse();
+    EXPECT_EQ(largest.Root().Content().size(), MaxTextBytes);
     EXPECT_EQ(ErrorOf([&] { TXmlInput(label(MaxTextBytes + 1)).Parse(); }),
               "XML text refused: the text of element <Zpl> is larger than 10000000 bytes");
 }
