@@ -364,9 +364,14 @@ void TDocument::SaveToFile(const std::string& AFileName) const
     // with a thousand labels is tens of megabytes, never held as text twice.
     // Archive names are in a shared folder: a taken name fails, a link there is
     // never followed.
+    // The buffer is ours: given none, glibc ignores the size asked for and
+    // writes in blocks of 4 KB, thousands of system calls for such an answer.
+    // Declared before the file, so that it outlives the file's last flush.
+    constexpr std::size_t BufferSize = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNewFile(PathFromUtf8(AFileName)), std::fclose);
     if (!file) throw Exception(Format("Cannot create file \"%s\". %s", AFileName.c_str(), std::strerror(errno)));
-    std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
+    std::setvbuf(file.get(), buffer.get(), _IOFBF, BufferSize);
     const std::string declaration = Declaration();
     TFileWriter writer{file.get()};
     writer.Failed = std::fwrite(declaration.data(), 1, declaration.size(), file.get()) != declaration.size();

@@ -20,7 +20,7 @@ using test::ErrorOf;
 using test::TTestDatabase;
 
 // The program's locale (main.cpp), before the first use of the client.
-const bool kUtf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+const bool Utf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
 
 class FbStatementTest : public ::testing::Test {
 protected:
@@ -270,7 +270,7 @@ TEST(FbConnectionTest, AMissingDatabaseGivesTheClientsMessage)
 // program sets before anything else.
 TEST(FbConnectionTest, ADatabaseInAFolderWithAccentsIsFoundUnderItsName)
 {
-    ASSERT_TRUE(kUtf8Locale);
+    ASSERT_TRUE(Utf8Locale);
     const support::TTempFolder temp("qorita-fb");
     const std::filesystem::path folder = temp.Path() / PathFromUtf8("Societ\xC3\xA0 \xE2\x82\xAC");
     std::filesystem::create_directory(folder);

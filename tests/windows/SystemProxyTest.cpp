@@ -19,8 +19,8 @@
 namespace qorita {
 namespace {
 
-const wchar_t kConnections[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
-const wchar_t kSettings[] = L"DefaultConnectionSettings";
+const wchar_t ConnectionsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+const wchar_t SettingsValue[] = L"DefaultConnectionSettings";
 
 // The value's layout: version, change counter, flags (1 direct, 2 proxy),
 // then the proxy list, the bypass list and the configuration script's
@@ -50,20 +50,20 @@ class TUserProxySettings {
 public:
     TUserProxySettings()
     {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kConnections, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &FKey,
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, ConnectionsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &FKey,
                             nullptr) != ERROR_SUCCESS)
             throw std::runtime_error("cannot open the Internet settings");
         DWORD size = 0;
-        if (RegQueryValueExW(FKey, kSettings, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(FKey, SettingsValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
             FPrevious.emplace(size);
-            RegQueryValueExW(FKey, kSettings, nullptr, nullptr, FPrevious->data(), &size);
+            RegQueryValueExW(FKey, SettingsValue, nullptr, nullptr, FPrevious->data(), &size);
         }
     }
     ~TUserProxySettings()
     {
         if (FPrevious)
-            RegSetValueExW(FKey, kSettings, 0, REG_BINARY, FPrevious->data(), static_cast<DWORD>(FPrevious->size()));
-        else RegDeleteValueW(FKey, kSettings);
+            RegSetValueExW(FKey, SettingsValue, 0, REG_BINARY, FPrevious->data(), static_cast<DWORD>(FPrevious->size()));
+        else RegDeleteValueW(FKey, SettingsValue);
         RegCloseKey(FKey);
     }
     TUserProxySettings(const TUserProxySettings&) = delete;
@@ -72,7 +72,7 @@ public:
     void Set(const std::string& AProxyList, const std::string& ABypassList)
     {
         const std::vector<BYTE> value = ConnectionSettings(AProxyList, ABypassList);
-        ASSERT_EQ(RegSetValueExW(FKey, kSettings, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size())),
+        ASSERT_EQ(RegSetValueExW(FKey, SettingsValue, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size())),
                   ERROR_SUCCESS);
     }
 

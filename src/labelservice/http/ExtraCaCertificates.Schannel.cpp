@@ -13,7 +13,7 @@
 namespace qorita::http {
 namespace {
 
-constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+constexpr std::string_view BeginMarker = "-----BEGIN CERTIFICATE-----";
 
 // The certificates of the machine's and the user's trusted root stores, as PEM.
 std::string SystemRootsAsPem()
@@ -48,7 +48,7 @@ TExtraCaCertificates::TExtraCaCertificates(const std::string& AFileName) : FImpl
 {
     if (!ReadWholeFile(PathFromUtf8(AFileName), FImpl->Pem))
         throw Exception(Format("Cannot read the CA file '%s': no such file", AFileName.c_str()));
-    if (FImpl->Pem.find(kBegin) == std::string::npos)
+    if (FImpl->Pem.find(BeginMarker) == std::string::npos)
         throw Exception(Format("Cannot read the CA file '%s': no certificate found", AFileName.c_str()));
 }
 
