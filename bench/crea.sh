@@ -122,7 +122,11 @@ else
   SERVER="$("$ROOT/scripts/fbserver.sh" address)"
 fi
 for size in $LABELS; do
-  start_sandbox "$WORK/sandbox-$size" --label-size "$size" --answer-shape "$SHAPE" --transfer "$TRANSFER"
+  # The registry in memory: written to its file at every registration, it
+  # would cost the program's runs (new parcels) more and more and the floor's
+  # (the warm-up's parcels again) nothing.
+  start_sandbox "$WORK/sandbox-$size" --label-size "$size" --answer-shape "$SHAPE" --transfer "$TRANSFER" \
+    --registry memory
   echo "Crea runs with $size-byte $LABEL_KIND labels, $SHAPE payload namespace, $TRANSFER transfer, against $WSDL"
   for mode in $MODES; do
     for parcels in $PARCELS; do

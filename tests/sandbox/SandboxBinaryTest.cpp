@@ -155,6 +155,36 @@ TEST(SandboxBinaryTest, PrintsWsdlAndCaThenStopsCleanlyOnSigterm)
     }
 }
 
+// For benchmarks the registry stays in memory: registrations are answered as
+// usual, a counter registered before gets its registration again, and no file
+// is written.
+TEST(SandboxBinaryTest, ARegistryInMemoryRegistersWithoutWritingAFile)
+{
+    const support::TTempFolder state;
+    TChild sandbox({"--port", "0", "--state", state.Path().string(), "--registry", "memory"});
+    const std::string line = sandbox.ReadLine();
+    const std::size_t caAt = line.find(" ca=");
+    ASSERT_EQ(line.rfind("wsdl=", 0), 0u) << line;
+    ASSERT_NE(caAt, std::string::npos) << line;
+    const std::string url = line.substr(5, caAt - 5);
+    const std::string endpoint = url.substr(0, url.find('?'));
+    const auto add = [&] {
+        const THttpAnswer answer =
+            HttpsPost(endpoint, line.substr(caAt + 4),
+                      RequestEnvelope("AddParcel", {{"XMLInfoParcel", AddParcelRequest({TParcelValues{}})}}),
+                      {"Content-Type: text/xml; charset=utf-8"});
+        EXPECT_EQ(answer.Status, 200);
+        return answer.Body;
+    };
+    const std::string first = add();
+    EXPECT_NE(first.find("InfoLabel"), std::string::npos) << first;
+    EXPECT_EQ(add(), first);
+    sandbox.Signal(SIGTERM);
+    EXPECT_EQ(sandbox.Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(state.Path() / "registry.xml"));
+    EXPECT_TRUE(std::filesystem::exists(state.Path() / "ca.pem"));
+}
+
 TEST(SandboxBinaryTest, WsdlStyleChosenOnTheCommandLine)
 {
     TChild sandbox({"--port", "0", "--wsdl-style", "schema-element"});

@@ -35,7 +35,8 @@ struct TSandboxCourier::TImpl {
         : Options(std::move(AOptions)),
           Temporary(Options.StateFolder.empty() ? std::make_unique<support::TTempFolder>("qorita-sandbox") : nullptr),
           Folder(Temporary ? Temporary->Path() : std::filesystem::absolute(Options.StateFolder)),
-          Courier(Options.Credentials, RegistryFile(Folder), Options.ZplLabelSize),
+          Courier(Options.Credentials, Options.RegistryInMemory ? std::filesystem::path() : RegistryFile(Folder),
+                  Options.ZplLabelSize),
           // Short keep-alive waits keep Stop quick when a client leaves a connection open.
           Server(
               "The sandbox courier",

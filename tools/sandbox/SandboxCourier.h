@@ -34,6 +34,11 @@ struct TSandboxOptions {
     bool InheritedPayloadNamespace = false;
     // Answers sent in chunks instead of whole with Content-Length.
     bool Chunked = false;
+    // The registered shipments kept in memory only. The registry file is
+    // written whole at every registration, which grows with every shipment
+    // registered: a benchmark would measure the sandbox's writing, and only on
+    // the side that registers new parcels.
+    bool RegistryInMemory = false;
 };
 
 // The sandbox courier: an HTTPS server on 127.0.0.1 (a TScriptedServer) that serves

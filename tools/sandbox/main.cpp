@@ -17,6 +17,7 @@ constexpr const char* Usage =
     "Usage: qorita-sandbox [--port N] [--state DIR] [--site XX] [--customer N] [--password P]\n"
     "                      [--label-size BYTES] [--wsdl-style STYLE]\n"
     "                      [--answer-shape undeclared|inherited] [--transfer length|chunked]\n"
+    "                      [--registry file|memory]\n"
     "\n"
     "A stand-in for the courier's label web service over HTTPS on 127.0.0.1.\n"
     "\n"
@@ -45,6 +46,10 @@ constexpr const char* Usage =
     "                 (xmlns=\"\", the default) or inherits it\n"
     "  --transfer length|chunked\n"
     "                 answers sent whole with Content-Length (the default) or in chunks\n"
+    "  --registry file|memory\n"
+    "                 the registered shipments written to the state folder at every\n"
+    "                 registration (the default) or kept in memory only, for\n"
+    "                 benchmarks: the file is written whole each time\n"
     "  --help         this text\n"
     "\n"
     "Credentials: a request is accepted when its password equals --password and its\n"
@@ -124,6 +129,12 @@ int main(int argc, char** argv)
                 Fail("--transfer must be length or chunked, not '" + std::string(transfer) + "'");
             }
             options.Chunked = transfer == "chunked";
+        } else if (name == "--registry") {
+            const std::string_view registry = value;
+            if (registry != "file" && registry != "memory") {
+                Fail("--registry must be file or memory, not '" + std::string(registry) + "'");
+            }
+            options.RegistryInMemory = registry == "memory";
         } else if (name == "--wsdl-style") {
             if (!qorita::sandbox::ParseStyleName(value, options.WsdlStyle)) {
                 Fail("--wsdl-style must be body-namespace or schema-element, not '" + std::string(value) + "'");
