@@ -5,6 +5,7 @@
 // the bytes these exchanges have always produced.
 
 #include "FileText.h"
+#include "SoapFixture.h"
 #include "TempFolder.h"
 #include "labelservice/AddParcel.Request.h"
 #include "labelservice/AddParcel.Response.h"
@@ -51,16 +52,6 @@ protected:
 
     support::TTempFolder FFolder{"qorita-archive-bytes"};
 };
-
-http::THttpResponse Answer(const std::string& ABody)
-{
-    http::THttpResponse answer;
-    answer.StatusCode = 200;
-    answer.ReasonPhrase = "OK";
-    answer.ContentType = "text/xml; charset=utf-8";
-    answer.Body = ABody;
-    return answer;
-}
 
 std::string SoapAnswer(const std::string& AOperation, const std::string& APayload)
 {

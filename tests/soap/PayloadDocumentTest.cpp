@@ -2,6 +2,7 @@
 // own must be the document its markup reads as: the same tree, the same
 // refusals with the same messages. Each answer is examined both ways.
 
+#include "SoapFixture.h"
 #include "common/Exception.h"
 #include "labelservice/Rest.Answer.h"
 #include "labelservice/http/HttpClient.h"
@@ -17,16 +18,6 @@ namespace qorita::soaptest {
 namespace {
 
 constexpr const char* Url = "https://courier.example/service.asmx";
-
-http::THttpResponse Answer(const std::string& ABody)
-{
-    http::THttpResponse answer;
-    answer.StatusCode = 200;
-    answer.ReasonPhrase = "OK";
-    answer.ContentType = "text/xml; charset=utf-8";
-    answer.Body = ABody;
-    return answer;
-}
 
 // The document as written out, or the message it fails with.
 std::string Outcome(const std::function<xml::TDocument()>& ARead)

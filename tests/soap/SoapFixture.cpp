@@ -133,4 +133,14 @@ std::unique_ptr<labelservice::TLabelServiceSoap> TSoapTest::Proxy(const http::TH
     return Client(Settings(), ALimits);
 }
 
+http::THttpResponse Answer(const std::string& ABody)
+{
+    http::THttpResponse answer;
+    answer.StatusCode = 200;
+    answer.ReasonPhrase = "OK";
+    answer.ContentType = "text/xml; charset=utf-8";
+    answer.Body = ABody;
+    return answer;
+}
+
 }  // namespace qorita::soaptest

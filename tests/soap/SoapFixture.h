@@ -58,6 +58,9 @@ std::unique_ptr<labelservice::TLabelServiceSoap> Client(const labelservice::TSer
 // The payload's markup, as the answer held it.
 std::string Markup(const xml::TDocument& APayload);
 
+// A courier's answer as the transport hands it over: 200, SOAP's content type.
+http::THttpResponse Answer(const std::string& ABody);
+
 class TSoapTest : public ::testing::Test {
 protected:
     TSoapTest();
