@@ -180,7 +180,8 @@ for mode in $MODES; do
       label="$parcels parcel$([ "$parcels" = 1 ] || echo s), $(size_name "$size") labels, $mode"
       row "$label: qorita / floor, median of $PAIRS pairwise ratios (medians $q / $f ms; CPU $qc / $fc ms)" "$r" "<= 1.15" "$(le "$r" 1.15)"
     done
-    case " $PARCELS " in *" 100 "*" 1000 "* | *" 1000 "*" 100 "*) ;; *) continue ;; esac
+    case " $PARCELS " in *" 100 "*) ;; *) continue ;; esac
+    case " $PARCELS " in *" 1000 "*) ;; *) continue ;; esac
     eval "q100=\$Q_${mode}_${size}_100 q1000=\$Q_${mode}_${size}_1000"
     eval "f100=\$F_${mode}_${size}_100 f1000=\$F_${mode}_${size}_1000"
     r=$(ratio "$q1000" "$q100")
