@@ -65,6 +65,11 @@ ServerMode = Super
 SecurityDatabase = $2
 TempDirectories = $root/tmp
 UdfAccess = None
+# No Loopback provider: the tests' embedded engines read this file too, and
+# Firebird's default would try a database file it cannot open once more
+# through this server, bringing the network client's threads into a test
+# that is meant to run embedded only.
+Providers = Remote, Engine12
 EOF
   cat >"$root/databases.conf" <<EOF
 # Written by scripts/fbserver.sh at every start.
