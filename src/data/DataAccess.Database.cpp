@@ -8,7 +8,7 @@ std::string TQorItaDatabaseAccess::Identita()
 {
     if (!FIdentita) FIdentita = NewStatement(sql::DatabaseIdentitySelect);
     fb::TFbStatement& sql = *FIdentita;
-    sql.Execute();
+    sql.ExecuteOneRow();
     std::string identita;
     if (!sql.Eof()) identita = GetFieldString(sql.Field("CREAZIONE")) + " " + GetFieldString(sql.Field("NOME"));
     sql.Close();
