@@ -29,7 +29,7 @@ void TChiamataHandler::RunCrea()
 
 void TChiamataHandler::SendSpedizione(TSpedizione& ASpedizione)
 {
-    const std::unique_ptr<addparcel_request::TAddParcelRequest> request =
+    std::unique_ptr<addparcel_request::TAddParcelRequest> request =
         BuildAddParcelRequest(ASpedizione, FParametri, Recupero());
     // Every parcel has a send time but the header no number: nothing to send.
     if (request->Info()->Parcel()->Count() == 0) return;
@@ -43,7 +43,7 @@ void TChiamataHandler::SendSpedizione(TSpedizione& ASpedizione)
         log,
         [&] {
             try {
-                return FScambi->AddParcel(*request, log, scambi, journal);
+                return FScambi->AddParcel(std::move(request), log, scambi, journal);
             } catch (...) {
                 // A refusal registered nothing: the parcels get new counters.
                 if (journal.HasAnswer()) scambi.Close(journal);

@@ -115,19 +115,22 @@ void TScambi::SaveLog(TQorItaLogData& AData)
 }
 
 std::unique_ptr<addparcel_response::TAddParcelResponse> TScambi::AddParcel(
-    const addparcel_request::TAddParcelRequest& ARequest, TQorItaLogData& ALog, TScambiInSospeso& AJournal,
+    std::unique_ptr<addparcel_request::TAddParcelRequest> ARequest, TQorItaLogData& ALog, TScambiInSospeso& AJournal,
     TJournalEntry& AEntry)
 {
-    ALog.FileXmlRequest = Archive(ARequest, XmlFileName(ALog, "Request"));
+    ALog.FileXmlRequest = Archive(*ARequest, XmlFileName(ALog, "Request"));
     ALog.FileXmlResponse = {};
     AEntry.FileXmlRequest = ALog.FileXmlRequest;
     AJournal.RecordRequest(AEntry);
     QORITA_FAILPOINT("prima-dell-invio");
-    auto response = CallService([&] { return labelservice::AddParcel(ARequest, FSettings); });
+    const auto sent = static_cast<std::size_t>(ARequest->Info()->Parcel()->Count());
+    // Its memory serves the answer.
+    std::string payload = ARequest->Info()->XML();
+    ARequest.reset();
+    auto response = CallService([&] { return labelservice::AddParcel(std::move(payload), FSettings); });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
     AJournal.RecordAnswer(AEntry, ALog.FileXmlResponse);
     QORITA_FAILPOINT("dopo-la-risposta");
-    const auto sent = static_cast<std::size_t>(ARequest.Info()->Parcel()->Count());
     if (const auto negative = AddParcelNegativeAnswer(*response, sent)) {
         throw Exception(ComposeMessage(NegativeAnswer, *negative));
     }

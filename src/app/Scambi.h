@@ -64,10 +64,11 @@ public:
     void RunStep(TQorItaLogData& ALog, TExchange&& AExchange, TTakeOver&& ATakeOver);
 
     // AJournal is written before the request goes out and again once the
-    // answer is archived (ScambiInSospeso.h).
+    // answer is archived (ScambiInSospeso.h). The request is let go of once it
+    // is written out, before the answer comes in.
     std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(
-        const addparcel_request::TAddParcelRequest& ARequest, TQorItaLogData& ALog, TScambiInSospeso& AJournal,
-        TJournalEntry& AEntry);
+        std::unique_ptr<addparcel_request::TAddParcelRequest> ARequest, TQorItaLogData& ALog,
+        TScambiInSospeso& AJournal, TJournalEntry& AEntry);
     std::unique_ptr<cwdbsn_response::TCWDBSNResponse> CWDBSN(const cwdbsn_request::TCWDBSNRequest& ARequest,
                                                              TQorItaLogData& ALog);
     std::unique_ptr<deletesped_response::TDeleteSpedResponse> DeleteSped(

@@ -17,9 +17,15 @@ namespace qorita::labelservice {
 std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(const addparcel_request::TAddParcelRequest& ARequest,
                                                                   const TServiceSettings& ASettings)
 {
+    return AddParcel(ARequest.Info()->XML(), ASettings);
+}
+
+std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(std::string AXMLInfoParcel,
+                                                                  const TServiceSettings& ASettings)
+{
     TLabelServiceSoap client(ASettings);
     // The answer with its labels is taken over as a tree, never as text.
-    return std::make_unique<addparcel_response::TAddParcelResponse>(client.AddParcel(ARequest.Info()->XML()));
+    return std::make_unique<addparcel_response::TAddParcelResponse>(client.AddParcel(std::move(AXMLInfoParcel)));
 }
 
 std::unique_ptr<cwdbsn_response::TCWDBSNResponse> CloseWorkDayByShipmentNumber(

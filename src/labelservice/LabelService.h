@@ -33,6 +33,10 @@ namespace qorita::labelservice {
 
 std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(const addparcel_request::TAddParcelRequest& ARequest,
                                                                   const TServiceSettings& ASettings);
+// The same with the request's payload already written out: the caller can let
+// go of the request's tree before the answer, which may be megabytes, comes in.
+std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(std::string AXMLInfoParcel,
+                                                                  const TServiceSettings& ASettings);
 
 std::unique_ptr<cwdbsn_response::TCWDBSNResponse> CloseWorkDayByShipmentNumber(
     const cwdbsn_request::TCWDBSNRequest& ARequest, const TServiceSettings& ASettings);

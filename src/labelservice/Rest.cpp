@@ -27,8 +27,9 @@ struct TLabelServiceSoap::TImpl {
     }
 
     // Posts the operation's envelope; the answer's body goes into AAnswer, where
-    // the parser reads it.
-    TCall Call(const std::string& AOperation, const std::vector<TSoapParameter>& AParameters, TAnswerBody& AAnswer)
+    // the parser reads it. The parameters are let go of once they are in the
+    // envelope, before the answer comes in.
+    TCall Call(const std::string& AOperation, std::vector<TSoapParameter> AParameters, TAnswerBody& AAnswer)
     {
         // One handle for the description and the call: same host, one TLS handshake.
         if (!Client) Client.emplace(CaFile, Limits);
@@ -39,6 +40,7 @@ struct TLabelServiceSoap::TImpl {
             throw Exception(Format("The endpoint '%s' named by WSDL '%s' is not an https location: nothing was sent",
                                    binding.Endpoint.c_str(), Description->Location().c_str()));
         const std::string envelope = BuildEnvelope(AOperation, binding.WrapperNamespace, AParameters);
+        std::vector<TSoapParameter>().swap(AParameters);
         return {Client->Post(binding.Endpoint,
                              {{"Content-Type", "text/xml; charset=utf-8"},
                               {"SOAPAction", binding.SoapAction.empty() ? "\"\"" : binding.SoapAction},
@@ -48,10 +50,10 @@ struct TLabelServiceSoap::TImpl {
     }
 
     std::string Invoke(const std::string& AOperation, const std::string& AResultElement,
-                       const std::vector<TSoapParameter>& AParameters)
+                       std::vector<TSoapParameter> AParameters)
     {
         TAnswerBody answer;
-        const TCall call = Call(AOperation, AParameters, answer);
+        const TCall call = Call(AOperation, std::move(AParameters), answer);
         return ExtractPayload(call.Response, answer, call.Endpoint, AOperation, AResultElement);
     }
 
@@ -85,10 +87,10 @@ TLabelServiceSoap::TLabelServiceSoap(const TServiceSettings& ASettings, const ht
 
 TLabelServiceSoap::~TLabelServiceSoap() = default;
 
-xml::TDocument TLabelServiceSoap::AddParcel(const std::string& AXMLInfoParcel)
+xml::TDocument TLabelServiceSoap::AddParcel(std::string AXMLInfoParcel)
 {
     TAnswerBody answer;
-    const TImpl::TCall call = FImpl->Call("AddParcel", {{"XMLInfoParcel", AXMLInfoParcel}}, answer);
+    const TImpl::TCall call = FImpl->Call("AddParcel", {{"XMLInfoParcel", std::move(AXMLInfoParcel)}}, answer);
     return ExtractPayloadDocument(call.Response, answer, call.Endpoint, "AddParcel", "AddParcelResult");
 }
 

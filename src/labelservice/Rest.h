@@ -34,7 +34,7 @@ public:
     // of its own, taken out of the answer's tree rather than written out and
     // read again: with labels it is nearly all of the answer. The other two
     // return the payload's XML text.
-    xml::TDocument AddParcel(const std::string& AXMLInfoParcel);
+    xml::TDocument AddParcel(std::string AXMLInfoParcel);
     std::string CloseWorkDayByShipmentNumber(const std::string& AXmlRequest);
     std::string DeleteSped(const std::string& ASedeQor, const std::string& ACodiceClienteQor,
                            const std::string& APasswordClienteQor, const std::string& ANumSpedizione);

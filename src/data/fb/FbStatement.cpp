@@ -186,13 +186,16 @@ TRef<Firebird::IMessageMetadata> TFbStatement::TImpl::BuildInput(TStatusWrapper&
         StoreValue<short>(ABuffer.data() + nullOffset, null ? -1 : 0);
         if (null) continue;
         if (declaredTypes[i] == SQL_BLOB) {
-            std::string text;
+            // A text goes in as it is (a label may be megabytes); a number as
+            // its text.
+            std::string number;
+            std::string_view text;
             if (const auto* s = std::get_if<std::string>(&value)) {
                 text = *s;
             } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
-                text = FormatInteger(*n);
+                text = number = FormatInteger(*n);
             } else if (const auto* d = std::get_if<double>(&value)) {
-                text = FormatDouble(*d);
+                text = number = FormatDouble(*d);
             } else {
                 throw Exception("A date-time cannot be written into a blob column");
             }
@@ -215,7 +218,7 @@ TRef<Firebird::IMessageMetadata> TFbStatement::TImpl::BuildInput(TStatusWrapper&
     return meta;
 }
 
-void TFbStatement::TImpl::WriteBlob(TStatusWrapper& AStatus, const std::string& AText, ISC_QUAD& AId)
+void TFbStatement::TImpl::WriteBlob(TStatusWrapper& AStatus, std::string_view AText, ISC_QUAD& AId)
 {
     Firebird::IAttachment* attachment = Connection.Handle();
     TRef<Firebird::IBlob> blob(attachment->createBlob(&AStatus, Transaction.Handle(), &AId, 0, nullptr));

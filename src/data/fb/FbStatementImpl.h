@@ -62,7 +62,7 @@ struct TFbStatement::TImpl {
     void BuildOutput(TStatusWrapper& AStatus, Firebird::IMessageMetadata* ADeclared);
     TRef<Firebird::IMessageMetadata> BuildInput(TStatusWrapper& AStatus, std::vector<unsigned char>& ABuffer);
     const TFbParam& ParamAt(unsigned APosition) const;
-    void WriteBlob(TStatusWrapper& AStatus, const std::string& AText, ISC_QUAD& AId);
+    void WriteBlob(TStatusWrapper& AStatus, std::string_view AText, ISC_QUAD& AId);
     std::string ReadBlob(const ISC_QUAD& AId) const;
     // Runs the prepared statement; a select opens its cursor on the first row.
     void Run(TStatusWrapper& AStatus);
