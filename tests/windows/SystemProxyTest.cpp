@@ -292,8 +292,8 @@ TEST_F(TSystemProxyTest, AScriptThatCannotBeFollowedGivesWayToTheProxySetByHand)
             } catch (const Exception& error) {
                 const std::string message = error.Message();
                 const std::string script = "\r\nProxy configuration script " + scriptUrl + " not followed: ";
-                const std::string fallback =
-                    "; the request went " + (withProxyByHand ? "through http://" + byHandProxy : std::string("direct"));
+                const std::string fallback = "; in its place " + (withProxyByHand ? "the proxy http://" + byHandProxy
+                                                                                  : std::string("a direct connection"));
                 const std::size_t note = message.find(script);
                 ASSERT_NE(note, std::string::npos) << message;
                 EXPECT_TRUE(message.ends_with(fallback)) << message;
@@ -306,34 +306,61 @@ TEST_F(TSystemProxyTest, AScriptThatCannotBeFollowedGivesWayToTheProxySetByHand)
 }
 
 // A script server that never answers holds the request no longer than the
-// connect bound, and only once for the client's requests to the same host.
-TEST_F(TSystemProxyTest, AScriptServerThatNeverAnswersIsGivenUpAtTheConnectBound)
+// connect bound or what is left of the run, and only once for the client's
+// requests to the same host.
+TEST_F(TSystemProxyTest, AScriptServerThatNeverAnswersIsGivenUpAtTheBounds)
 {
-    test::TLoopbackConnectProxy server;
-    const std::string path = ScriptPath();
-    server.HoldPage(path);
-    const std::string scriptUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + path;
-    FSettings.Set("", "", scriptUrl);
-    http::THttpLimits limits;
-    limits.ConnectTimeout = std::chrono::seconds(2);
-    http::THttpClient client(FCaFile, limits);
+    for (const bool runBound : {false, true}) {
+        SCOPED_TRACE(runBound ? "run bound" : "connect bound");
+        test::TLoopbackConnectProxy server;
+        const std::string path = ScriptPath();
+        server.HoldPage(path);
+        const std::string scriptUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + path;
+        FSettings.Set("", "", scriptUrl);
+        // The run's bound is what is left of it when the script is asked.
+        const std::string script = "\r\nProxy configuration script " + scriptUrl + " not followed: no answer within ";
+        const std::string fallback = "; in its place a direct connection";
+        const auto noted = [&](const std::string& AMessage) {
+            const std::size_t note = AMessage.find(script);
+            return note != std::string::npos && AMessage.ends_with(fallback) &&
+                   (runBound || AMessage.substr(note + script.size()) == "2 s" + fallback);
+        };
 
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.Get(FDescription, {}).StatusCode, 200);
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(waited, std::chrono::seconds(2));
-    EXPECT_LT(waited, std::chrono::seconds(4));
-    started = std::chrono::steady_clock::now();
-    try {
-        client.Get("https://localhost:" + std::to_string(ClosedPort()) + "/", {});
-        ADD_FAILURE() << "a request to a closed port went through";
-    } catch (const Exception& error) {
-        EXPECT_TRUE(error.Message().ends_with("\r\nProxy configuration script " + scriptUrl +
-                                              " not followed: no answer within 2 s; the request went direct"))
-            << error.Message();
+        const auto started = std::chrono::steady_clock::now();
+        http::THttpLimits limits;
+        if (runBound) {
+            limits.RunDeadline = started + std::chrono::seconds(2);
+            limits.RunTimeout = std::chrono::seconds(2);
+        } else {
+            limits.ConnectTimeout = std::chrono::seconds(2);
+        }
+        http::THttpClient client(FCaFile, limits);
+        if (runBound) {
+            // The run's time is spent: nothing is sent.
+            try {
+                client.Get(FDescription, {});
+                ADD_FAILURE() << "a request went out past the run's bound";
+            } catch (const Exception& error) {
+                EXPECT_TRUE(error.Message().starts_with("Run not completed within")) << error.Message();
+                EXPECT_TRUE(noted(error.Message())) << error.Message();
+            }
+        } else {
+            EXPECT_EQ(client.Get(FDescription, {}).StatusCode, 200);
+        }
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(waited, std::chrono::seconds(2));
+        EXPECT_LT(waited, std::chrono::seconds(4));
+        if (runBound) continue;
+        const auto again = std::chrono::steady_clock::now();
+        try {
+            client.Get("https://localhost:" + std::to_string(ClosedPort()) + "/", {});
+            ADD_FAILURE() << "a request to a closed port went through";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(noted(error.Message())) << error.Message();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+        EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET " + path + " HTTP/1.1"});
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET " + path + " HTTP/1.1"});
 }
 
 // The environment's proxy is the one set for this program: the script is not

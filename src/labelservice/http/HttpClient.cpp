@@ -108,6 +108,7 @@ struct THttpClient::TImpl {
                           std::size_t AMaxBodyBytes = 0);
     std::string TransportMessage(CURLcode ACode, std::chrono::steady_clock::duration AElapsed) const;
     std::string FailureMessage(CURLcode ACode, std::chrono::steady_clock::duration AElapsed) const;
+    std::string WithProxyNote(const std::string& AMessage) const;
     std::string TotalTimeoutText() const;
 
     static size_t OnBody(char* AData, size_t ASize, size_t ACount, void* AUser);
@@ -224,10 +225,10 @@ void THttpClient::TImpl::BoundThisRequest()
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*Limits.RunDeadline -
                                                                                 std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds(0)) {
-            throw Exception(
+            throw Exception(WithProxyNote(
                 Format("Run not completed within the time limit of %lld s (QORITA_RunTimeout): no further "
                        "request sent",
-                       static_cast<long long>(Limits.RunTimeout.count())));
+                       static_cast<long long>(Limits.RunTimeout.count()))));
         }
         if (left < CurrentTotal) {
             CurrentTotal = left;
@@ -274,7 +275,7 @@ void THttpClient::TImpl::UseProxyFor(const std::string& AUrl)
     Set(CURLOPT_PROXY, proxy.c_str());
     if (!SystemProxySettings->ScriptFailure.empty()) {
         ProxyNote = SystemProxySettings->ScriptFailure +
-                    (proxy.empty() ? "; the request went direct" : "; the request went through " + proxy);
+                    (proxy.empty() ? "; in its place a direct connection" : "; in its place the proxy " + proxy);
     }
 }
 
@@ -309,12 +310,16 @@ std::string THttpClient::TImpl::TransportMessage(CURLcode ACode, std::chrono::st
     return curl_easy_strerror(ACode);
 }
 
-// A transport failure after the proxy configuration script was not followed
-// says so: the fallback may be why the server could not be reached.
+// A request that fails after the proxy configuration script was not followed
+// says so: the fallback, or the time the script took, may be why.
+std::string THttpClient::TImpl::WithProxyNote(const std::string& AMessage) const
+{
+    return ProxyNote.empty() ? AMessage : ComposeMessage(AMessage, ProxyNote);
+}
+
 std::string THttpClient::TImpl::FailureMessage(CURLcode ACode, std::chrono::steady_clock::duration AElapsed) const
 {
-    const std::string message = TransportMessage(ACode, AElapsed);
-    return ProxyNote.empty() ? message : ComposeMessage(message, ProxyNote);
+    return WithProxyNote(TransportMessage(ACode, AElapsed));
 }
 
 THttpResponse THttpClient::TImpl::Perform(const std::string& AUrl, const THeaders& AHeaders, THttpBodySink* ABodySink,
