@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace qorita {
@@ -115,21 +116,30 @@ struct TScriptCall {
 std::optional<TSystemProxy> ProxyFromScript(const wchar_t* AScriptUrl, const std::string& AUrl,
                                             std::chrono::milliseconds ABound, std::string& AFailure)
 {
-    const std::chrono::milliseconds bound = std::clamp(ABound, std::chrono::milliseconds(0), LongestScript);
-    const auto call = std::make_shared<TScriptCall>();
-    std::thread([call, scriptUrl = std::wstring(AScriptUrl), url = windows::Wide(AUrl), bound] {
-        std::string failure;
-        std::optional<TSystemProxy> proxy = AskScript(scriptUrl, url, bound, failure);
-        const std::lock_guard<std::mutex> guard(call->Lock);
-        call->Proxy = std::move(proxy);
-        call->Failure = std::move(failure);
-        call->Finished = true;
-        call->Done.notify_one();
-    }).detach();
-    std::unique_lock<std::mutex> lock(call->Lock);
-    const bool finished = call->Done.wait_for(lock, bound, [&] { return call->Finished; });
-    const std::string reason = finished ? call->Failure : "no answer within " + DurationText(bound);
-    if (finished && call->Proxy) return std::move(call->Proxy);
+    const std::chrono::milliseconds bound = std::min(ABound, LongestScript);
+    // WinHTTP would read a time limit of 0 as none at all.
+    std::string reason = "no time left for it";
+    if (bound > std::chrono::milliseconds(0)) {
+        try {
+            const auto call = std::make_shared<TScriptCall>();
+            std::thread([call, scriptUrl = std::wstring(AScriptUrl), url = windows::Wide(AUrl), bound] {
+                std::string failure;
+                std::optional<TSystemProxy> proxy = AskScript(scriptUrl, url, bound, failure);
+                const std::lock_guard<std::mutex> guard(call->Lock);
+                call->Proxy = std::move(proxy);
+                call->Failure = std::move(failure);
+                call->Finished = true;
+                call->Done.notify_one();
+            }).detach();
+            std::unique_lock<std::mutex> lock(call->Lock);
+            const bool finished = call->Done.wait_for(lock, bound, [&] { return call->Finished; });
+            if (finished && call->Proxy) return std::move(call->Proxy);
+            reason = finished ? call->Failure : "no answer within " + DurationText(bound);
+        } catch (const std::system_error& error) {
+            // No thread to ask in.
+            reason = error.what();
+        }
+    }
     AFailure =
         Format("Proxy configuration script %s not followed: %s", windows::Utf8(AScriptUrl).c_str(), reason.c_str());
     return std::nullopt;
