@@ -2,6 +2,6 @@
 
 namespace qorita {
 
-std::optional<TSystemProxy> SystemProxy() { return std::nullopt; }
+std::optional<TSystemProxy> SystemProxy(const std::string&, std::chrono::milliseconds) { return std::nullopt; }
 
 }  // namespace qorita

@@ -37,6 +37,10 @@ TEST(ProxySelectionTest, ChoosesTheProxyOfTheSchemeUnlessTheHostIsBypassed)
         {"http=web.lan:80;ftp=ftp.lan:21;socks=socks.lan:1080", "", "https", "ws.courier.it", ""},
         {"", "", "https", "ws.courier.it", ""},
         {" ; ", "", "https", "ws.courier.it", ""},
+        // A configuration script's answer: the first proxy; a direct
+        // connection when that comes first.
+        {"proxy.lan:3128;backup.lan:3128;DIRECT", "", "https", "ws.courier.it", "http://proxy.lan:3128"},
+        {"direct;proxy.lan:3128", "", "https", "ws.courier.it", ""},
         // Bypass: names without a dot for <local>, "*" patterns without regard
         // to case, exact names, several separators.
         {"proxy.lan:3128", "<local>", "https", "intranet", ""},

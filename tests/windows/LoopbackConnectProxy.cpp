@@ -3,7 +3,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +17,8 @@ struct TLoopbackConnectProxy::TImpl {
     std::thread Acceptor;
     mutable std::mutex Lock;
     std::vector<std::string> Requests;
+    // The pages by path; none: a page held unanswered.
+    std::map<std::string, std::optional<std::string>> Pages;
     std::vector<SOCKET> Open;  // closed by the destructor, which ends the relays
     std::vector<std::thread> Relays;
 
@@ -80,9 +84,31 @@ void TLoopbackConnectProxy::TImpl::Serve(SOCKET AClient)
         head.append(buffer, static_cast<std::size_t>(received));
     }
     const std::string line = head.substr(0, head.find("\r\n"));
+    std::optional<std::string> page;
+    bool held = false;
     {
         const std::lock_guard<std::mutex> guard(Lock);
         Requests.push_back(line);
+        if (line.starts_with("GET /")) {
+            const std::size_t pathEnd = line.find(' ', 4);
+            const auto found = Pages.find(line.substr(4, pathEnd - 4));
+            if (found != Pages.end()) {
+                page = found->second;
+                held = !page;
+            }
+        }
+    }
+    if (held) return;  // the destructor ends the connection
+    if (line.starts_with("GET /")) {
+        const bool script = line.find(".pac ") != std::string::npos;
+        const std::string answer =
+            page ? "HTTP/1.1 200 OK\r\nContent-Type: " +
+                       std::string(script ? "application/x-ns-proxy-autoconfig" : "text/plain") +
+                       "\r\nContent-Length: " + std::to_string(page->size()) + "\r\nConnection: close\r\n\r\n" + *page
+                 : std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        SendAll(AClient, answer.data(), static_cast<int>(answer.size()));
+        shutdown(AClient, SD_SEND);
+        return;
     }
     // "CONNECT host:port HTTP/1.1"; anything else is refused.
     const std::size_t hostStart = line.find(' ') + 1;
@@ -156,6 +182,18 @@ TLoopbackConnectProxy::~TLoopbackConnectProxy()
 }
 
 unsigned short TLoopbackConnectProxy::Port() const { return FImpl->Port; }
+
+void TLoopbackConnectProxy::ServePage(const std::string& APath, const std::string& ABody)
+{
+    const std::lock_guard<std::mutex> guard(FImpl->Lock);
+    FImpl->Pages[APath] = ABody;
+}
+
+void TLoopbackConnectProxy::HoldPage(const std::string& APath)
+{
+    const std::lock_guard<std::mutex> guard(FImpl->Lock);
+    FImpl->Pages[APath] = std::nullopt;
+}
 
 std::vector<std::string> TLoopbackConnectProxy::Requests() const
 {

@@ -57,8 +57,16 @@ struct THttpClient::TImpl {
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     THttpLimits Limits;
     std::optional<TExtraCaCertificates> ExtraCa;
-    // The system's proxy settings, when they name a proxy.
+    // What the system's proxy settings give for the scheme and host of the
+    // last request (SystemProxyOrigin): asked again only for another one, so
+    // that a configuration script runs once for the description and the call
+    // that follow it, as Windows keeps a script's answer per host.
+    std::string SystemProxyOrigin;
     std::optional<TSystemProxy> SystemProxySettings;
+    // Why the settings' configuration script was not followed for the request
+    // under way, and where the request went instead; empty when it was, or
+    // none is set.
+    std::string ProxyNote;
 
     // Filled by the callbacks during one request.
     THttpResponse Response;
@@ -99,6 +107,8 @@ struct THttpClient::TImpl {
     THttpResponse Perform(const std::string& AUrl, const THeaders& AHeaders, THttpBodySink* ABodySink,
                           std::size_t AMaxBodyBytes = 0);
     std::string TransportMessage(CURLcode ACode, std::chrono::steady_clock::duration AElapsed) const;
+    std::string FailureMessage(CURLcode ACode, std::chrono::steady_clock::duration AElapsed) const;
+    std::string WithProxyNote(const std::string& AMessage) const;
     std::string TotalTimeoutText() const;
 
     static size_t OnBody(char* AData, size_t ASize, size_t ACount, void* AUser);
@@ -215,10 +225,10 @@ void THttpClient::TImpl::BoundThisRequest()
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*Limits.RunDeadline -
                                                                                 std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds(0)) {
-            throw Exception(
+            throw Exception(WithProxyNote(
                 Format("Run not completed within the time limit of %lld s (QORITA_RunTimeout): no further "
                        "request sent",
-                       static_cast<long long>(Limits.RunTimeout.count())));
+                       static_cast<long long>(Limits.RunTimeout.count()))));
         }
         if (left < CurrentTotal) {
             CurrentTotal = left;
@@ -230,8 +240,10 @@ void THttpClient::TImpl::BoundThisRequest()
 
 void THttpClient::TImpl::UseProxyFor(const std::string& AUrl)
 {
-    if (!SystemProxySettings) return;
-    // A URL libcurl cannot split is left to the request, which reports it.
+    ProxyNote.clear();
+    // No proxy of ours leaves libcurl to the environment's; that of a URL
+    // libcurl cannot split too, and the request reports the URL.
+    Set(CURLOPT_PROXY, static_cast<const char*>(nullptr));
     std::unique_ptr<CURLU, TUrlFree> url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, AUrl.c_str(), 0) != CURLUE_OK) return;
     char* scheme = nullptr;
@@ -241,10 +253,30 @@ void THttpClient::TImpl::UseProxyFor(const std::string& AUrl)
     if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return;
     const std::unique_ptr<char, TCurlTextFree> hostOwner(host);
     // The environment's proxy wins over the system's: it is the one set for
-    // this program (or this session) in particular. No proxy of ours leaves
-    // libcurl to it; an empty one makes libcurl connect directly.
-    if (EnvironmentNamesProxy(scheme)) Set(CURLOPT_PROXY, static_cast<const char*>(nullptr));
-    else Set(CURLOPT_PROXY, ProxyForRequest(*SystemProxySettings, scheme, host).c_str());
+    // this program (or this session) in particular.
+    if (EnvironmentNamesProxy(scheme)) return;
+    std::string origin = std::string(scheme) + "://" + host;
+    if (origin != SystemProxyOrigin) {
+        // Fetching and running a configuration script is part of reaching the
+        // server: it is held to the connect bound, and to what is left of
+        // the run.
+        std::chrono::milliseconds scriptBound = Limits.ConnectTimeout;
+        if (Limits.RunDeadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*Limits.RunDeadline -
+                                                                                    std::chrono::steady_clock::now());
+            scriptBound = std::clamp(left, std::chrono::milliseconds(0), scriptBound);
+        }
+        SystemProxySettings = SystemProxy(AUrl, scriptBound);
+        SystemProxyOrigin = std::move(origin);
+    }
+    if (!SystemProxySettings) return;
+    // An empty proxy makes libcurl connect directly.
+    const std::string proxy = ProxyForRequest(*SystemProxySettings, scheme, host);
+    Set(CURLOPT_PROXY, proxy.c_str());
+    if (!SystemProxySettings->ScriptFailure.empty()) {
+        ProxyNote = SystemProxySettings->ScriptFailure +
+                    (proxy.empty() ? "; in its place a direct connection" : "; in its place the proxy " + proxy);
+    }
 }
 
 std::string THttpClient::TImpl::TotalTimeoutText() const
@@ -278,6 +310,18 @@ std::string THttpClient::TImpl::TransportMessage(CURLcode ACode, std::chrono::st
     return curl_easy_strerror(ACode);
 }
 
+// A request that fails after the proxy configuration script was not followed
+// says so: the fallback, or the time the script took, may be why.
+std::string THttpClient::TImpl::WithProxyNote(const std::string& AMessage) const
+{
+    return ProxyNote.empty() ? AMessage : ComposeMessage(AMessage, ProxyNote);
+}
+
+std::string THttpClient::TImpl::FailureMessage(CURLcode ACode, std::chrono::steady_clock::duration AElapsed) const
+{
+    return WithProxyNote(TransportMessage(ACode, AElapsed));
+}
+
 THttpResponse THttpClient::TImpl::Perform(const std::string& AUrl, const THeaders& AHeaders, THttpBodySink* ABodySink,
                                           std::size_t AMaxBodyBytes)
 {
@@ -307,7 +351,7 @@ THttpResponse THttpClient::TImpl::Perform(const std::string& AUrl, const THeader
     const auto elapsed = std::chrono::steady_clock::now() - started;
     // The handle keeps a pointer to the list: detach it before the list goes.
     Set(CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    if (code != CURLE_OK) throw Exception(TransportMessage(code, elapsed));
+    if (code != CURLE_OK) throw Exception(FailureMessage(code, elapsed));
 
     Get(CURLINFO_RESPONSE_CODE, &Response.StatusCode);
     const char* contentType = nullptr;
@@ -321,7 +365,6 @@ THttpClient::THttpClient(const std::string& ACaFile, const THttpLimits& ALimits)
     EnsureCurlGlobalInit();
     FImpl->Limits = ALimits;
     if (!ACaFile.empty()) FImpl->ExtraCa.emplace(ACaFile);
-    FImpl->SystemProxySettings = SystemProxy();
     FImpl->Handle.reset(curl_easy_init());
     if (!FImpl->Handle) throw Exception("libcurl could not create a handle");
     FImpl->SetCommonOptions();
@@ -373,7 +416,7 @@ void THttpClient::Connect(const std::string& AUrl)
     const auto elapsed = std::chrono::steady_clock::now() - started;
     // Later requests of this client are whole requests again.
     FImpl->Set(CURLOPT_CONNECT_ONLY, 0L);
-    if (code != CURLE_OK) throw Exception(FImpl->TransportMessage(code, elapsed));
+    if (code != CURLE_OK) throw Exception(FImpl->FailureMessage(code, elapsed));
 }
 
 }  // namespace qorita::http

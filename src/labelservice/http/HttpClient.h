@@ -30,9 +30,11 @@
 //
 // Proxy: the one the environment names (https_proxy, all_proxy; http_proxy
 // for http URLs), which libcurl reads itself; when it names none, the one of
-// the system's proxy settings (SystemProxy: on Windows the user's Internet
-// Options, then the machine's WinHTTP setting), chosen for each request's
-// scheme and host (ProxySelection).
+// the system's proxy settings (SystemProxy: on Windows the configuration
+// script of the user's Internet Options, the proxy set there, then the
+// machine's WinHTTP setting), chosen for each request's scheme and host
+// (ProxySelection). When a configuration script could not be followed, a
+// failed request's message says so on a line of its own.
 
 #include <chrono>
 #include <cstddef>

@@ -103,7 +103,8 @@ std::string ProxyForRequest(const TSystemProxy& ASettings, std::string_view ASch
         }
     });
     const std::string_view chosen = !ownScheme.empty() ? ownScheme : everyScheme;
-    if (chosen.empty()) return {};
+    // A configuration script's answer may put a direct connection first.
+    if (chosen.empty() || EqualsNoCase(chosen, "DIRECT")) return {};
     return LibcurlProxy(chosen);
 }
 

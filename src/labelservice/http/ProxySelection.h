@@ -3,7 +3,9 @@
 // Which proxy a request goes through under the system's proxy settings, read
 // the way Windows reads them: a proxy list ("host:port" for every scheme, or
 // "http=host:port;https=host:port" per scheme) and a bypass list (host names
-// and "*" patterns, "<local>" for names without a dot).
+// and "*" patterns, "<local>" for names without a dot). A configuration
+// script's answer comes as such a list too ("host:port;other:port"): libcurl
+// takes one proxy, the first.
 
 #include "common/SystemProxy.h"
 
