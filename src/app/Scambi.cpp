@@ -121,13 +121,19 @@ std::unique_ptr<addparcel_response::TAddParcelResponse> TScambi::AddParcel(
     ALog.FileXmlRequest = Archive(*ARequest, XmlFileName(ALog, "Request"));
     ALog.FileXmlResponse = {};
     AEntry.FileXmlRequest = ALog.FileXmlRequest;
-    AJournal.RecordRequest(AEntry);
-    QORITA_FAILPOINT("prima-dell-invio");
+    // The entry reaches the disk while the connection is made and the
+    // service description read; the request is posted only once it is there.
+    TScambiInSospeso::TRequestRecord recorded = AJournal.RecordRequest(AEntry);
     const auto sent = static_cast<std::size_t>(ARequest->Info()->Parcel()->Count());
     // Its memory serves the answer.
     std::string payload = ARequest->Info()->XML();
     ARequest.reset();
-    auto response = CallService([&] { return labelservice::AddParcel(std::move(payload), FSettings); });
+    auto response = CallService([&] {
+        return labelservice::AddParcel(std::move(payload), FSettings, [&] {
+            recorded.Wait();
+            QORITA_FAILPOINT("prima-dell-invio");
+        });
+    });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
     AJournal.RecordAnswer(AEntry, ALog.FileXmlResponse);
     QORITA_FAILPOINT("dopo-la-risposta");

@@ -128,25 +128,57 @@ void TScambiInSospeso::CheckSendAllowed()
     if (!FIlleggibili.empty()) throw Exception(ComposeMessage(InvioRifiutato, JoinLines(FIlleggibili)));
 }
 
-void TScambiInSospeso::RecordRequest(TJournalEntry& AEntry)
+TScambiInSospeso::TRequestRecord::TRequestRecord(TScambiInSospeso* AOwner, std::future<std::exception_ptr> AWritten)
+    : FOwner(AOwner), FWritten(std::move(AWritten))
 {
-    if (!FUsable) return;
+}
+
+TScambiInSospeso::TRequestRecord::~TRequestRecord() { Wait(); }
+
+void TScambiInSospeso::TRequestRecord::Wait()
+{
+    if (!FWritten.valid()) return;
+    const std::exception_ptr failure = FWritten.get();
+    if (!failure) return;
     try {
-        AEntry.Database = Database();
-        std::int32_t highest = 0;
-        for (const TJournalCollo& collo : AEntry.Colli) highest = std::max(highest, collo.ContatoreProgressivo);
-        FMark.Raise(highest);
-        FHighestContatore = std::max(HighestContatoreSent(), highest);
-        FJournal.Write(AEntry);
-        // Only now: the new entry carries the counters the old ones kept.
-        for (const std::string& name : FSuperate) FJournal.Remove(name);
-        FSuperate.clear();
+        std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         // Without its entry the request still goes out, as it would with no
         // journal at all.
-        AEntry.Name.clear();
-        ReportNonBlocking("Fallita scrittura", error);
+        try {
+            FOwner->ReportNonBlocking("Fallita scrittura", error);
+        } catch (...) {
+            // A report that cannot be printed changes nothing of the run.
+        }
     }
+}
+
+TScambiInSospeso::TRequestRecord TScambiInSospeso::RecordRequest(TJournalEntry& AEntry)
+{
+    if (!FUsable) return {this, {}};
+    // Where no thread can be started, the writes run in Wait.
+    return {this, std::async(std::launch::async | std::launch::deferred, [this, &AEntry]() -> std::exception_ptr {
+                try {
+                    WriteRequest(AEntry);
+                    return nullptr;
+                } catch (...) {
+                    AEntry.Name.clear();
+                    return std::current_exception();
+                }
+            })};
+}
+
+void TScambiInSospeso::WriteRequest(TJournalEntry& AEntry)
+{
+    AEntry.Database = Database();
+    std::int32_t highest = 0;
+    for (const TJournalCollo& collo : AEntry.Colli) highest = std::max(highest, collo.ContatoreProgressivo);
+    FMark.Raise(highest);
+    FHighestContatore = std::max(HighestContatoreSent(), highest);
+    FJournal.Write(AEntry);
+    // Only now: the new entry carries the counters the old ones kept.
+    for (const std::string& name : FSuperate) FJournal.Remove(name);
+    FSuperate.clear();
 }
 
 void TScambiInSospeso::RecordAnswer(TJournalEntry& AEntry, const std::string& AFileXmlResponse)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,9 +55,31 @@ public:
     // must not go out for the shipment.
     void CheckSendAllowed();
 
+    // The writing of a request's entry, which goes on while the connection to
+    // the courier is made.
+    class TRequestRecord {
+    public:
+        TRequestRecord(TRequestRecord&&) = default;
+        TRequestRecord& operator=(TRequestRecord&&) = delete;
+        // Waits, also when the request never went out.
+        ~TRequestRecord();
+        // Returns once the entry is on disk, or its failure reported as a
+        // non-blocking error; never raises. The request goes out only after.
+        void Wait();
+
+    private:
+        friend class TScambiInSospeso;
+        TRequestRecord(TScambiInSospeso* AOwner, std::future<std::exception_ptr> AWritten);
+        TScambiInSospeso* FOwner;
+        std::future<std::exception_ptr> FWritten;
+    };
+
     // Before the request goes out: the mark raised to its counters and the
-    // entry written (AEntry.Name set). Entries it takes the place of go.
-    void RecordRequest(TJournalEntry& AEntry);
+    // entry written (AEntry.Name set), in a task of its own. Entries it takes
+    // the place of go. The task may read the database's identity: until the
+    // record's Wait has returned, nothing else of this object, of AEntry or of
+    // the run's database connection may be used.
+    [[nodiscard]] TRequestRecord RecordRequest(TJournalEntry& AEntry);
     // Once the answer is archived in AFileXmlResponse, before it is taken over.
     void RecordAnswer(TJournalEntry& AEntry, const std::string& AFileXmlResponse);
 
@@ -70,6 +93,8 @@ private:
     // What cannot be read: printed, and AddParcel refused.
     void RecordUnreadable(const std::exception& AError);
     const std::string& Database();
+    // The writes of RecordRequest; raises what fails.
+    void WriteRequest(TJournalEntry& AEntry);
 
     TJournal FJournal;
     TCounterMark FMark;

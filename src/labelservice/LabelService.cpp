@@ -21,11 +21,13 @@ std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(const addparce
 }
 
 std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(std::string AXMLInfoParcel,
-                                                                  const TServiceSettings& ASettings)
+                                                                  const TServiceSettings& ASettings,
+                                                                  const std::function<void()>& ABeforePost)
 {
     TLabelServiceSoap client(ASettings);
     // The answer with its labels is taken over as a tree, never as text.
-    return std::make_unique<addparcel_response::TAddParcelResponse>(client.AddParcel(std::move(AXMLInfoParcel)));
+    return std::make_unique<addparcel_response::TAddParcelResponse>(
+        client.AddParcel(std::move(AXMLInfoParcel), ABeforePost));
 }
 
 std::unique_ptr<cwdbsn_response::TCWDBSNResponse> CloseWorkDayByShipmentNumber(

@@ -8,7 +8,9 @@
 
 #include "labelservice/ServiceSettings.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace qorita::addparcel_request {
 class TAddParcelRequest;
@@ -35,8 +37,12 @@ std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(const addparce
                                                                   const TServiceSettings& ASettings);
 // The same with the request's payload already written out: the caller can let
 // go of the request's tree before the answer, which may be megabytes, comes in.
+// ABeforePost runs once the envelope is ready, right before it is posted (not
+// at all when the call fails sooner): what must be done before anything goes
+// out can meanwhile run alongside the connection and the description.
 std::unique_ptr<addparcel_response::TAddParcelResponse> AddParcel(std::string AXMLInfoParcel,
-                                                                  const TServiceSettings& ASettings);
+                                                                  const TServiceSettings& ASettings,
+                                                                  const std::function<void()>& ABeforePost = {});
 
 std::unique_ptr<cwdbsn_response::TCWDBSNResponse> CloseWorkDayByShipmentNumber(
     const cwdbsn_request::TCWDBSNRequest& ARequest, const TServiceSettings& ASettings);

@@ -29,7 +29,8 @@ struct TLabelServiceSoap::TImpl {
     // Posts the operation's envelope; the answer's body goes into AAnswer, where
     // the parser reads it. The parameters are let go of once they are in the
     // envelope, before the answer comes in.
-    TCall Call(const std::string& AOperation, std::vector<TSoapParameter> AParameters, TAnswerBody& AAnswer)
+    TCall Call(const std::string& AOperation, std::vector<TSoapParameter> AParameters, TAnswerBody& AAnswer,
+               const std::function<void()>& ABeforePost = {})
     {
         // One handle for the description and the call: same host, one TLS handshake.
         if (!Client) Client.emplace(CaFile, Limits);
@@ -41,6 +42,7 @@ struct TLabelServiceSoap::TImpl {
                                    binding.Endpoint.c_str(), Description->Location().c_str()));
         const std::string envelope = BuildEnvelope(AOperation, binding.WrapperNamespace, AParameters);
         std::vector<TSoapParameter>().swap(AParameters);
+        if (ABeforePost) ABeforePost();
         return {Client->Post(binding.Endpoint,
                              {{"Content-Type", "text/xml; charset=utf-8"},
                               {"SOAPAction", binding.SoapAction.empty() ? "\"\"" : binding.SoapAction},
@@ -87,10 +89,11 @@ TLabelServiceSoap::TLabelServiceSoap(const TServiceSettings& ASettings, const ht
 
 TLabelServiceSoap::~TLabelServiceSoap() = default;
 
-xml::TDocument TLabelServiceSoap::AddParcel(std::string AXMLInfoParcel)
+xml::TDocument TLabelServiceSoap::AddParcel(std::string AXMLInfoParcel, const std::function<void()>& ABeforePost)
 {
     TAnswerBody answer;
-    const TImpl::TCall call = FImpl->Call("AddParcel", {{"XMLInfoParcel", std::move(AXMLInfoParcel)}}, answer);
+    const TImpl::TCall call =
+        FImpl->Call("AddParcel", {{"XMLInfoParcel", std::move(AXMLInfoParcel)}}, answer, ABeforePost);
     return ExtractPayloadDocument(call.Response, answer, call.Endpoint, "AddParcel", "AddParcelResult");
 }
 

@@ -7,6 +7,7 @@
 #include "labelservice/ServiceSettings.h"
 #include "xml/Document.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,8 @@ public:
     // of its own, taken out of the answer's tree rather than written out and
     // read again: with labels it is nearly all of the answer. The other two
     // return the payload's XML text.
-    xml::TDocument AddParcel(std::string AXMLInfoParcel);
+    // ABeforePost, when given, runs right before the envelope is posted.
+    xml::TDocument AddParcel(std::string AXMLInfoParcel, const std::function<void()>& ABeforePost = {});
     std::string CloseWorkDayByShipmentNumber(const std::string& AXmlRequest);
     std::string DeleteSped(const std::string& ASedeQor, const std::string& ACodiceClienteQor,
                            const std::string& APasswordClienteQor, const std::string& ANumSpedizione);
