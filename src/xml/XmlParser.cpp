@@ -18,8 +18,9 @@ int ParseOptions(TXmlOrigin AOrigin)
     // Every text comes from outside the program: no network access, no DTD
     // loading and no entity substitution (so no external entity is ever read),
     // libxml2's default size and depth limits (no XML_PARSE_HUGE), errors read
-    // from the context and never printed, whitespace between elements dropped.
-    constexpr int hardened = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+    // from the context and never printed, whitespace between elements dropped,
+    // short texts kept inside their node instead of an allocation of their own.
+    constexpr int hardened = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
     // A text the program holds is UTF-8 whatever encoding its declaration
     // names; received bytes are read in the encoding they name.
     return AOrigin == TXmlOrigin::Utf8Text ? hardened | XML_PARSE_IGNORE_ENC : hardened;
