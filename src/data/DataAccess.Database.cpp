@@ -8,7 +8,7 @@ std::string TQorItaDatabaseAccess::Identita()
 {
     if (!FIdentita) FIdentita = NewStatement(sql::DatabaseIdentitySelect);
     fb::TFbStatement& sql = *FIdentita;
-    sql.ExecuteOneRow();
+    sql.Execute();
     std::string identita;
     if (!sql.Eof()) identita = GetFieldString(sql.Field("CREAZIONE")) + " " + GetFieldString(sql.Field("NOME"));
     sql.Close();

@@ -40,7 +40,7 @@ std::int32_t TQorItaRigheAccess::GenContatoreProgressivoOltre(std::int32_t AUlti
     }
     fb::TFbStatement& sql = *FAvanzaContatore;
     sql.Param("PASSO").SetInt64(static_cast<std::int64_t>(AUltimoUsato) - drawn + 1);
-    sql.ExecuteOneRow();
+    sql.Execute();
     const std::int32_t value = GetFieldInteger(sql.Field("CONTATORE"));
     sql.Close();
     return value;

@@ -56,7 +56,7 @@ std::int32_t TDataAccess::GenId(const std::string& AGenerator)
         prepared = std::make_unique<fb::TFbStatement>(*FDatabase, *FTransaction, sql::GenIdText(AGenerator), false);
     }
     fb::TFbStatement& statement = *prepared;
-    statement.ExecuteOneRow();
+    statement.Execute();
     const std::int32_t value = statement.FieldAt(0).AsInt32();
     statement.Close();
     return value;

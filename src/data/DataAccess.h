@@ -58,9 +58,8 @@ protected:
     static void BindColumns(const TRecord& AFrom, std::span<const TColumn<std::type_identity_t<TRecord>>> AColumns,
                             fb::TFbStatement& AStatement);
 
-    // The row that ASelect finds by its ID parameter (the primary key: one row
-    // at most), read into ATo; false when there is none. The statement is
-    // prepared into AStatement on first use.
+    // The row that ASelect finds by its ID parameter, read into ATo; false when
+    // there is none. The statement is prepared into AStatement on first use.
     template <typename TRecord>
     bool LoadRowById(std::unique_ptr<fb::TFbStatement>& AStatement, sql::TLines ASelect, std::int32_t AId,
                      std::span<const TColumn<std::type_identity_t<TRecord>>> AColumns, TRecord& ATo);
@@ -136,7 +135,7 @@ bool TDataAccess::LoadRowById(std::unique_ptr<fb::TFbStatement>& AStatement, sql
     if (!AStatement) AStatement = NewStatement(ASelect);
     fb::TFbStatement& sql = *AStatement;
     SetParamInteger(AId, sql.Param("ID"), false);
-    sql.ExecuteOneRow();
+    sql.Execute();
     const bool found = !sql.Eof();
     if (found) ReadColumns(sql, AColumns, ATo);
     sql.Close();

@@ -133,35 +133,6 @@ TEST_F(FbStatementTest, ReusesThePreparedStatementWithNewValues)
     EXPECT_EQ(rows[2].at("V"), "v12");
 }
 
-// Read with the execution, as a generator draw is: a row, no row, and a
-// second row refused by the server; the statement is re-run in between.
-TEST_F(FbStatementTest, AOneRowSelectReadsItsRowWithoutACursor)
-{
-    Db.Exec("INSERT INTO T (ID, V) VALUES (1, 'uno')");
-    Db.Exec("INSERT INTO T (ID, V) VALUES (2, 'due')");
-    Begin();
-    TFbStatement select(Connection, Transaction, "SELECT V FROM T WHERE ID >= :ID");
-    select.Param("ID").SetInt32(2);
-    select.ExecuteOneRow();
-    ASSERT_FALSE(select.Eof());
-    EXPECT_EQ(select.Field("V").AsText(), "due");
-
-    select.Param("ID").SetInt32(3);
-    select.ExecuteOneRow();
-    EXPECT_TRUE(select.Eof());
-
-    select.Param("ID").SetInt32(1);
-    const std::string error = ErrorOf([&] { select.ExecuteOneRow(); });
-    EXPECT_NE(error.find("multiple rows in singleton select"), std::string::npos) << error;
-
-    select.Param("ID").SetInt32(1);
-    select.Execute();
-    ASSERT_FALSE(select.Eof());
-    EXPECT_EQ(select.Field("V").AsText(), "uno");
-    EXPECT_TRUE(select.Fetch());
-    EXPECT_EQ(select.Field("V").AsText(), "due");
-}
-
 TEST_F(FbStatementTest, DatabaseErrorsCarryTheServersMessage)
 {
     Begin();

@@ -9,8 +9,6 @@
 #include "data/fb/FbTransaction.h"
 #include "data/fb/FbValues.h"
 
-#include <iberror.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -266,24 +264,6 @@ void TFbStatement::TImpl::Run(TStatusWrapper& AStatus)
     }
 }
 
-void TFbStatement::TImpl::RunOneRow(TStatusWrapper& AStatus)
-{
-    if (!IsSelect) throw Exception("Non una SELECT: " + Sql);
-    std::vector<unsigned char> input;
-    const TRef<Firebird::IMessageMetadata> inputMeta = BuildInput(AStatus, input);
-    try {
-        Statement->execute(&AStatus, Transaction.Handle(), inputMeta.get(), input.data(), OutputMeta.get(),
-                           OutputBuffer.data());
-        HasRow = true;
-    } catch (const Firebird::FbException& error) {
-        // No row is not an error here: the server reports it as the end of
-        // the stream.
-        const ISC_STATUS* errors = error.getStatus()->getErrors();
-        if (errors[0] != isc_arg_gds || errors[1] != isc_stream_eof) throw;
-        HasRow = false;
-    }
-}
-
 bool TFbStatement::TImpl::FetchNext(TStatusWrapper& AStatus)
 {
     if (!Cursor) {
@@ -359,15 +339,6 @@ void TFbStatement::Execute()
     Guarded([&](TStatusWrapper& AStatus) {
         if (!FImpl->Statement) FImpl->Prepare(AStatus);
         FImpl->Run(AStatus);
-    });
-}
-
-void TFbStatement::ExecuteOneRow()
-{
-    FImpl->CloseCursor();
-    Guarded([&](TStatusWrapper& AStatus) {
-        if (!FImpl->Statement) FImpl->Prepare(AStatus);
-        FImpl->RunOneRow(AStatus);
     });
 }
 

@@ -103,12 +103,6 @@ public:
     // Runs the statement in the transaction's current handle. For a select the
     // cursor is opened and the first row fetched (see Eof).
     void Execute();
-    // Runs a select that yields one row at most, in one exchange with the
-    // server: no cursor is opened, the row comes back with the execution (Eof
-    // says whether there was one). A second row is the server's error. For the
-    // statements run many times per call, such as a generator draw, where a
-    // cursor's open, fetch and close cost a round trip more each time.
-    void ExecuteOneRow();
     bool Eof() const;
     bool Fetch();
     void Close();

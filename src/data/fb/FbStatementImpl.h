@@ -66,8 +66,6 @@ struct TFbStatement::TImpl {
     std::string ReadBlob(const ISC_QUAD& AId) const;
     // Runs the prepared statement; a select opens its cursor on the first row.
     void Run(TStatusWrapper& AStatus);
-    // Runs a select without a cursor, its row read with the execution.
-    void RunOneRow(TStatusWrapper& AStatus);
     bool FetchNext(TStatusWrapper& AStatus);
     void CloseCursor();
     void Free();
