@@ -5,6 +5,10 @@
 #include "common/Exception.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
 
 namespace qorita::xml {
 namespace {
@@ -81,6 +85,65 @@ TEST(Document, TheErrorOfOneParseDoesNotReachTheNext)
     EXPECT_NE(first.find("Line: 2"), std::string::npos) << first;
     EXPECT_EQ(TDocument::Parse("<c>ok</c>").Root().Text(), "ok");
     EXPECT_EQ(ParseError("<d>"), "Premature end of data in tag d line 1\r\nLine: 1\r\n<d>");
+}
+
+// The markup libxml2 itself writes for the tree of AText, each top-level node
+// followed by a line feed: what the program has always written.
+std::string LibXmlMarkup(const std::string& AText)
+{
+    const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+        xmlReadMemory(AText.data(), static_cast<int>(AText.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
+        xmlFreeDoc);
+    if (!doc) return "(no tree)";
+    std::string markup;
+    const std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBuffer*)> output(
+        xmlOutputBufferCreateIO(
+            [](void* AContext, const char* ABuffer, int ALength) {
+                static_cast<std::string*>(AContext)->append(ABuffer, static_cast<std::size_t>(ALength));
+                return ALength;
+            },
+            nullptr, &markup, nullptr),
+        xmlOutputBufferClose);
+    for (xmlNode* node = doc->children; node != nullptr; node = node->next) {
+        xmlNodeDumpOutput(output.get(), doc.get(), node, 0, 0, "UTF-8");
+        xmlOutputBufferWrite(output.get(), 1, "\n");
+    }
+    xmlOutputBufferFlush(output.get());
+    return markup;
+}
+
+TEST(Document, TextIsWrittenByteForByteAsLibXmlWritesIt)
+{
+    // Long texts cross the 4000-byte blocks in which libxml2 hands text to
+    // its escape: an escape at every offset around a block's end.
+    std::string crossing;
+    for (int i = 0; i < 60; ++i) crossing += std::string(3990 + i, 'z') + "&amp;&lt;&gt;&#13;";
+    std::string label;
+    for (int i = 0; i < 4000; ++i) label += "^FO50,50^A0N,30,30^FDcollo " + std::to_string(i) + "^FS\n";
+    const std::vector<std::string> texts = {
+        "<a>plain</a>",
+        "<a>&lt;tag&gt; &amp; &quot;quotes&quot; &apos;</a>",
+        "<a>line&#13;\nfeed\ttab&#9;</a>",
+        "<a>città ü € 𝄞</a>",
+        "<a x=\"&lt;&amp;&quot;&#10;&#13;&#9;città\" y='&apos;'>t</a>",
+        "<a><![CDATA[<raw & kept>]]><!--note & <c>--><?pi &<?></a>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--head--><a xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:b/><c></c></a>",
+        "<a>" + crossing + "</a>",
+        "<a>" + label + "</a>",
+        // A document type can make libxml2 write XHTML.
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><br/><p>&amp;</p></body></html>",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        const auto document = TDocument::Parse(text);
+        const std::string expected = LibXmlMarkup(text);
+        const std::string declaration = document.HasDeclaration() ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+        EXPECT_EQ(document.XML(), declaration + expected);
+        // The root element alone, written from where it is in the tree.
+        const std::string root = document.Root().Markup() + "\n";
+        EXPECT_TRUE(expected.ends_with(root)) << root.substr(0, 200);
+    }
 }
 
 TEST(Document, AMaskedCopyHidesTheTextOfEveryElementOfThatNameAndOnlyThere)
