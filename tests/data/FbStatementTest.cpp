@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <functional>
 #include <type_traits>
 
 namespace qorita::fb {
@@ -131,6 +132,62 @@ TEST_F(FbStatementTest, ReusesThePreparedStatementWithNewValues)
     EXPECT_EQ(rows[0].at("V"), "v10");
     EXPECT_EQ(rows[1].at("V"), std::nullopt);
     EXPECT_EQ(rows[2].at("V"), "v12");
+}
+
+// The input message of an execution is reused by the next one whose values
+// have the same kinds and sizes: each row must still carry its own values,
+// whatever kinds the row before it had.
+TEST_F(FbStatementTest, EachExecutionCarriesItsOwnValuesWhateverTheKindsBefore)
+{
+    using TSet = std::function<void(TFbParam&)>;
+    struct TRow {
+        int Id;
+        TSet B, N, V, M;
+        const char* Expected;  // B|N|V|M as the database reads them, "-" for null
+    };
+    // Under the 52 characters the server converts into a number.
+    const std::string longNumber = std::string(45, '0') + "3.25";
+    const std::vector<TRow> rows = {
+        {20, [](TFbParam& p) { p.SetInt64(7); }, [](TFbParam& p) { p.SetDouble(1.5); },
+         [](TFbParam& p) { p.SetText("a"); }, [](TFbParam& p) { p.SetText("x"); }, "7|1.5|a|x"},
+        // The same kinds, other values and lengths within the same rounding.
+        {21, [](TFbParam& p) { p.SetInt64(-9); }, [](TFbParam& p) { p.SetDouble(2.75); },
+         [](TFbParam& p) { p.SetText("é€é€é"); }, [](TFbParam& p) { p.SetText("yz"); }, "-9|2.75|é€é€é|yz"},
+        {22, [](TFbParam& p) { p.SetText("8"); }, [](TFbParam& p) { p.SetInt64(2); }, [](TFbParam& p) { p.SetNull(); },
+         [](TFbParam& p) { p.SetInt64(42); }, "8|2|-|42"},
+        {23, [](TFbParam& p) { p.SetNull(); }, [&](TFbParam& p) { p.SetText(longNumber); },
+         [](TFbParam& p) { p.SetText("b"); }, [](TFbParam& p) { p.SetNull(); }, "-|3.25|b|-"},
+        {24, [](TFbParam& p) { p.SetNull(); }, [](TFbParam& p) { p.SetText("4.5"); },
+         [](TFbParam& p) { p.SetText("c"); }, [](TFbParam& p) { p.SetNull(); }, "-|4.5|c|-"},
+        {25, [](TFbParam& p) { p.SetInt64(1); }, [](TFbParam& p) { p.SetDouble(0.5); },
+         [](TFbParam& p) { p.SetText("d"); }, [](TFbParam& p) { p.SetText("w"); }, "1|0.5|d|w"},
+    };
+    Begin();
+    TFbStatement insert(Connection, Transaction, "INSERT INTO T (ID, B, N, V, M) VALUES (:ID, :B, :N, :V, :M)");
+    for (const TRow& row : rows) {
+        insert.Param("ID").SetInt32(row.Id);
+        row.B(insert.Param("B"));
+        row.N(insert.Param("N"));
+        row.V(insert.Param("V"));
+        row.M(insert.Param("M"));
+        insert.Execute();
+        // A text longer than its column is still refused after a row that fit.
+        insert.Param("ID").SetInt32(row.Id + 100);
+        insert.Param("V").SetText("12345678901");
+        EXPECT_NE(ErrorOf([&] { insert.Execute(); }).find("truncation"), std::string::npos);
+    }
+    Transaction.Commit();
+    const auto stored = Db.Query("SELECT ID, B, N, V, M FROM T ORDER BY ID");
+    ASSERT_EQ(stored.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string read;
+        for (const char* column : {"B", "N", "V", "M"}) {
+            const auto& value = stored[i].at(column);
+            read += (read.empty() ? "" : "|") + value.value_or("-");
+        }
+        EXPECT_EQ(stored[i].at("ID"), std::to_string(rows[i].Id));
+        EXPECT_EQ(read, rows[i].Expected) << "row " << rows[i].Id;
+    }
 }
 
 TEST_F(FbStatementTest, DatabaseErrorsCarryTheServersMessage)

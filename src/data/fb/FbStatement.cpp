@@ -68,6 +68,14 @@ void TFbStatement::TImpl::Prepare(TStatusWrapper& AStatus)
     const TRef<Firebird::IMessageMetadata> declared(statement->getOutputMetadata(&AStatus));
     BuildOutput(AStatus, declared.get());
     IsSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    const unsigned count = input->getCount(&AStatus);
+    DeclaredParams.clear();
+    for (unsigned i = 0; i < count; ++i) {
+        DeclaredParams.push_back(
+            {input->getType(&AStatus, i) & ~1u, input->getLength(&AStatus, i), input->getCharSet(&AStatus, i)});
+    }
+    SentShapes.clear();
+    SentMeta.reset();
     InputMeta = std::move(input);
     Statement = std::move(statement);
 }
@@ -124,36 +132,30 @@ const TFbParam& TFbStatement::TImpl::ParamAt(unsigned APosition) const
 // The input message is built for the values at hand: each value keeps its own
 // kind and the server converts it to the parameter's declared type (and reports
 // a value the column cannot take). Text for a blob parameter goes into a new blob.
-TRef<Firebird::IMessageMetadata> TFbStatement::TImpl::BuildInput(TStatusWrapper& AStatus,
-                                                                 std::vector<unsigned char>& ABuffer)
+// A text travels as a VARCHAR of its length rounded up to 64 bytes (the server
+// reads the length the value carries), so that rows of one statement whose
+// texts differ by a few characters share one message layout.
+Firebird::IMessageMetadata* TFbStatement::TImpl::BuildInput(TStatusWrapper& AStatus, std::vector<unsigned char>& ABuffer)
 {
-    const unsigned count = InputMeta->getCount(&AStatus);
-    const TRef<Firebird::IMetadataBuilder> builder(InputMeta->getBuilder(&AStatus));
-    std::vector<unsigned> declaredTypes(count);
+    const auto count = static_cast<unsigned>(DeclaredParams.size());
+    std::vector<TParamShape> shapes(count);
     // Texts cut to their column, by position; the parameter keeps its value.
     std::map<unsigned, std::string> cut;
     for (unsigned i = 0; i < count; ++i) {
-        const unsigned declared = InputMeta->getType(&AStatus, i) & ~1u;
-        declaredTypes[i] = declared;
+        const TDeclaredParam& declared = DeclaredParams[i];
         const TFbParam::TValue& value = ParamAt(i).Value();
-        if (declared == SQL_BLOB && !std::holds_alternative<std::monostate>(value)) {
-            builder->setType(&AStatus, i, SQL_BLOB + 1);
+        if (declared.Type == SQL_BLOB && !std::holds_alternative<std::monostate>(value)) {
+            shapes[i] = {SQL_BLOB + 1, declared.Length, true};
         } else if (std::holds_alternative<std::int64_t>(value)) {
-            builder->setType(&AStatus, i, SQL_INT64 + 1);
-            builder->setLength(&AStatus, i, sizeof(ISC_INT64));
-            builder->setScale(&AStatus, i, 0);
+            shapes[i] = {SQL_INT64 + 1, sizeof(ISC_INT64), false};
         } else if (std::holds_alternative<double>(value)) {
-            builder->setType(&AStatus, i, SQL_DOUBLE + 1);
-            builder->setLength(&AStatus, i, sizeof(double));
-            builder->setScale(&AStatus, i, 0);
+            shapes[i] = {SQL_DOUBLE + 1, sizeof(double), false};
         } else if (const auto* text = std::get_if<std::string>(&value)) {
-            if (ParamAt(i).CutToFit() && (declared == SQL_VARYING || declared == SQL_TEXT)) {
-                const unsigned bytes = InputMeta->getLength(&AStatus, i);
-                std::string_view kept =
-                    FirstCharacters(*text, bytes / BytesPerCharacter(InputMeta->getCharSet(&AStatus, i)));
+            if (ParamAt(i).CutToFit() && (declared.Type == SQL_VARYING || declared.Type == SQL_TEXT)) {
+                std::string_view kept = FirstCharacters(*text, declared.Length / BytesPerCharacter(declared.CharSet));
                 // A column without a character set counts bytes: no more of
                 // them either, and no character cut in half.
-                while (kept.size() > bytes) kept = WithoutLastCharacter(kept);
+                while (kept.size() > declared.Length) kept = WithoutLastCharacter(kept);
                 cut[i] = kept;
                 text = &cut[i];
             }
@@ -161,29 +163,23 @@ TRef<Firebird::IMessageMetadata> TFbStatement::TImpl::BuildInput(TStatusWrapper&
                 throw Exception(
                     Format("Text of %zu bytes is too long for a parameter of this statement", text->size()));
             }
-            builder->setType(&AStatus, i, SQL_VARYING + 1);
-            builder->setLength(&AStatus, i, static_cast<unsigned>(std::max<std::size_t>(text->size(), 1)));
-            builder->setScale(&AStatus, i, 0);
-            builder->setCharSet(&AStatus, i, CharsetUtf8);
+            const std::size_t rounded = (std::max<std::size_t>(text->size(), 1) + 63) / 64 * 64;
+            shapes[i] = {SQL_VARYING + 1, static_cast<unsigned>(std::min(rounded, MaxVarying)), false};
         } else if (std::holds_alternative<TFbDateTimeValue>(value)) {
-            builder->setType(&AStatus, i, SQL_TIMESTAMP + 1);
-            builder->setLength(&AStatus, i, sizeof(ISC_TIMESTAMP));
-            builder->setScale(&AStatus, i, 0);
+            shapes[i] = {SQL_TIMESTAMP + 1, sizeof(ISC_TIMESTAMP), false};
         } else {
-            builder->setType(&AStatus, i, declared + 1);
+            shapes[i] = {declared.Type + 1, declared.Length, true};
         }
     }
-    TRef<Firebird::IMessageMetadata> meta(builder->getMetadata(&AStatus));
-    ABuffer.assign(meta->getMessageLength(&AStatus), 0);
+    if (!SentMeta || shapes != SentShapes) DescribeInput(AStatus, shapes);
+    ABuffer.assign(SentLength, 0);
     for (unsigned i = 0; i < count; ++i) {
-        const unsigned offset = meta->getOffset(&AStatus, i);
-        const unsigned nullOffset = meta->getNullOffset(&AStatus, i);
-        unsigned char* data = ABuffer.data() + offset;
+        unsigned char* data = ABuffer.data() + SentLayout[i].Offset;
         const TFbParam::TValue& value = ParamAt(i).Value();
         const bool null = std::holds_alternative<std::monostate>(value);
-        StoreValue<short>(ABuffer.data() + nullOffset, null ? -1 : 0);
+        StoreValue<short>(ABuffer.data() + SentLayout[i].NullOffset, null ? -1 : 0);
         if (null) continue;
-        if (declaredTypes[i] == SQL_BLOB) {
+        if (DeclaredParams[i].Type == SQL_BLOB) {
             // A text goes in as it is (a label may be megabytes); a number as
             // its text.
             std::string number;
@@ -213,7 +209,40 @@ TRef<Firebird::IMessageMetadata> TFbStatement::TImpl::BuildInput(TStatusWrapper&
             StoreValue(data, EncodeTimestamp(t->Value));
         }
     }
-    return meta;
+    return SentMeta.get();
+}
+
+void TFbStatement::TImpl::DescribeInput(TStatusWrapper& AStatus, const std::vector<TParamShape>& AShapes)
+{
+    const TRef<Firebird::IMetadataBuilder> builder(InputMeta->getBuilder(&AStatus));
+    for (unsigned i = 0; i < AShapes.size(); ++i) {
+        const TParamShape& shape = AShapes[i];
+        builder->setType(&AStatus, i, shape.Type);
+        if (shape.AsDeclared) continue;
+        switch (shape.Type) {
+        case SQL_INT64 + 1:
+        case SQL_DOUBLE + 1:
+        case SQL_TIMESTAMP + 1:
+            builder->setLength(&AStatus, i, shape.Length);
+            builder->setScale(&AStatus, i, 0);
+            break;
+        case SQL_VARYING + 1:
+            builder->setLength(&AStatus, i, shape.Length);
+            builder->setScale(&AStatus, i, 0);
+            builder->setCharSet(&AStatus, i, CharsetUtf8);
+            break;
+        default: break;
+        }
+    }
+    TRef<Firebird::IMessageMetadata> meta(builder->getMetadata(&AStatus));
+    std::vector<TParamLayout> layout;
+    for (unsigned i = 0; i < AShapes.size(); ++i) {
+        layout.push_back({meta->getOffset(&AStatus, i), meta->getNullOffset(&AStatus, i)});
+    }
+    SentLength = meta->getMessageLength(&AStatus);
+    SentLayout = std::move(layout);
+    SentShapes = AShapes;
+    SentMeta = std::move(meta);
 }
 
 void TFbStatement::TImpl::WriteBlob(TStatusWrapper& AStatus, std::string_view AText, ISC_QUAD& AId)
@@ -251,14 +280,14 @@ std::string TFbStatement::TImpl::ReadBlob(const ISC_QUAD& AId) const
 void TFbStatement::TImpl::Run(TStatusWrapper& AStatus)
 {
     std::vector<unsigned char> input;
-    const TRef<Firebird::IMessageMetadata> inputMeta = BuildInput(AStatus, input);
+    Firebird::IMessageMetadata* const inputMeta = BuildInput(AStatus, input);
     Firebird::ITransaction* transaction = Transaction.Handle();
     if (IsSelect) {
-        Cursor.reset(Statement->openCursor(&AStatus, transaction, inputMeta.get(), input.data(), OutputMeta.get(), 0));
+        Cursor.reset(Statement->openCursor(&AStatus, transaction, inputMeta, input.data(), OutputMeta.get(), 0));
         FetchNext(AStatus);
     } else {
         const bool hasOutput = !Fields.empty();
-        Statement->execute(&AStatus, transaction, inputMeta.get(), input.data(), hasOutput ? OutputMeta.get() : nullptr,
+        Statement->execute(&AStatus, transaction, inputMeta, input.data(), hasOutput ? OutputMeta.get() : nullptr,
                            hasOutput ? OutputBuffer.data() : nullptr);
         HasRow = hasOutput;
     }

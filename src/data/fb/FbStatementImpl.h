@@ -26,6 +26,31 @@ struct TColumnLayout {
     unsigned NullOffset;
 };
 
+// A parameter as the server declares it, read once when the statement is
+// prepared.
+struct TDeclaredParam {
+    unsigned Type;  // without the null flag
+    unsigned Length;
+    unsigned CharSet;
+};
+
+// How one parameter travels in an input message: its type (with the null
+// flag) and length, as the values of an execution ask for them. A null, or a
+// blob, keeps the rest of what the server declared (length, scale, character
+// set).
+struct TParamShape {
+    unsigned Type;
+    unsigned Length;
+    bool AsDeclared;
+    bool operator==(const TParamShape&) const = default;
+};
+
+// Where a parameter lies in an input message.
+struct TParamLayout {
+    unsigned Offset;
+    unsigned NullOffset;
+};
+
 struct TFbStatement::TImpl {
     TFbStatement* Owner;
     TFbConnection& Connection;
@@ -37,6 +62,14 @@ struct TFbStatement::TImpl {
 
     TRef<Firebird::IStatement> Statement;
     TRef<Firebird::IMessageMetadata> InputMeta;   // as declared by the server
+    std::vector<TDeclaredParam> DeclaredParams;
+    // The last input message's metadata and layout: the next execution whose
+    // values have the same shapes (a row after another of the same kind) uses
+    // them again instead of building them anew.
+    std::vector<TParamShape> SentShapes;
+    TRef<Firebird::IMessageMetadata> SentMeta;
+    std::vector<TParamLayout> SentLayout;
+    unsigned SentLength = 0;
     TRef<Firebird::IMessageMetadata> OutputMeta;  // coerced to the kinds we read
     std::vector<unsigned char> OutputBuffer;
     std::vector<TColumnLayout> Columns;
@@ -60,7 +93,11 @@ struct TFbStatement::TImpl {
     // The statement is kept only when it is prepared with all its metadata.
     void Prepare(TStatusWrapper& AStatus);
     void BuildOutput(TStatusWrapper& AStatus, Firebird::IMessageMetadata* ADeclared);
-    TRef<Firebird::IMessageMetadata> BuildInput(TStatusWrapper& AStatus, std::vector<unsigned char>& ABuffer);
+    // The input message for the parameters' values, into ABuffer; its
+    // metadata stays the statement's.
+    Firebird::IMessageMetadata* BuildInput(TStatusWrapper& AStatus, std::vector<unsigned char>& ABuffer);
+    // The input message's metadata for AShapes, with its layout in SentLayout.
+    void DescribeInput(TStatusWrapper& AStatus, const std::vector<TParamShape>& AShapes);
     const TFbParam& ParamAt(unsigned APosition) const;
     void WriteBlob(TStatusWrapper& AStatus, std::string_view AText, ISC_QUAD& AId);
     std::string ReadBlob(const ISC_QUAD& AId) const;
