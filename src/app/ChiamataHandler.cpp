@@ -53,6 +53,8 @@ void TChiamataHandler::Run(const TCmdParams& AParams)
     } catch (...) {
         escaping = std::current_exception();
     }
+    // An answer recorded in the journal is on disk before the commit.
+    if (FRecupero) FRecupero->ScambiInSospeso().BeforeCommit();
     if (FChiamataTrovata) SaveChiamata();
     QORITA_FAILPOINT("prima-del-commit");
     FSessione->Transaction.Commit();

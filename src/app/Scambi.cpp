@@ -123,7 +123,7 @@ std::unique_ptr<addparcel_response::TAddParcelResponse> TScambi::AddParcel(
     AEntry.FileXmlRequest = ALog.FileXmlRequest;
     // The entry reaches the disk while the connection is made and the
     // service description read; the request is posted only once it is there.
-    TScambiInSospeso::TRequestRecord recorded = AJournal.RecordRequest(AEntry);
+    TScambiInSospeso::TEntryWrite recorded = AJournal.RecordRequest(AEntry);
     const auto sent = static_cast<std::size_t>(ARequest->Info()->Parcel()->Count());
     // Its memory serves the answer.
     std::string payload = ARequest->Info()->XML();
@@ -135,8 +135,8 @@ std::unique_ptr<addparcel_response::TAddParcelResponse> TScambi::AddParcel(
         });
     });
     ALog.FileXmlResponse = Archive(*response, XmlFileName(ALog, "Response"));
+    // On disk while the answer is taken over, before the commit.
     AJournal.RecordAnswer(AEntry, ALog.FileXmlResponse);
-    QORITA_FAILPOINT("dopo-la-risposta");
     if (const auto negative = AddParcelNegativeAnswer(*response, sent)) {
         throw Exception(ComposeMessage(NegativeAnswer, *negative));
     }

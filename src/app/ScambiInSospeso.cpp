@@ -1,6 +1,7 @@
 #include "app/ScambiInSospeso.h"
 
 #include "app/Console.h"
+#include "app/Failpoint.h"
 #include "common/DurableFile.h"
 #include "common/Exception.h"
 #include "common/Paths.h"
@@ -59,6 +60,7 @@ std::string TScambiInSospeso::PathOf(const TJournalEntry& AEntry) const
 
 std::vector<TJournalEntry> TScambiInSospeso::Read()
 {
+    WaitForAnswer();
     std::vector<std::string> damaged;
     std::vector<TJournalEntry> entries;
     try {
@@ -92,6 +94,7 @@ std::vector<TJournalEntry> TScambiInSospeso::Read()
 
 void TScambiInSospeso::Close(const TJournalEntry& AEntry)
 {
+    WaitForAnswer();
     if (!AEntry.Name.empty()) FChiuse.push_back(AEntry.Name);
 }
 
@@ -124,18 +127,19 @@ std::int32_t TScambiInSospeso::HighestContatoreSent()
 
 void TScambiInSospeso::CheckSendAllowed()
 {
+    WaitForAnswer();
     HighestContatoreSent();
     if (!FIlleggibili.empty()) throw Exception(ComposeMessage(InvioRifiutato, JoinLines(FIlleggibili)));
 }
 
-TScambiInSospeso::TRequestRecord::TRequestRecord(TScambiInSospeso* AOwner, std::future<std::exception_ptr> AWritten)
+TScambiInSospeso::TEntryWrite::TEntryWrite(TScambiInSospeso* AOwner, std::future<std::exception_ptr> AWritten)
     : FOwner(AOwner), FWritten(std::move(AWritten))
 {
 }
 
-TScambiInSospeso::TRequestRecord::~TRequestRecord() { Wait(); }
+TScambiInSospeso::TEntryWrite::~TEntryWrite() { Wait(); }
 
-void TScambiInSospeso::TRequestRecord::Wait()
+void TScambiInSospeso::TEntryWrite::Wait()
 {
     if (!FWritten.valid()) return;
     const std::exception_ptr failure = FWritten.get();
@@ -143,8 +147,8 @@ void TScambiInSospeso::TRequestRecord::Wait()
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-        // Without its entry the request still goes out, as it would with no
-        // journal at all.
+        // Without its entry the run goes on, as it would with no journal at
+        // all: a request still goes out, an answer is still taken over.
         try {
             FOwner->ReportNonBlocking("Fallita scrittura", error);
         } catch (...) {
@@ -153,8 +157,9 @@ void TScambiInSospeso::TRequestRecord::Wait()
     }
 }
 
-TScambiInSospeso::TRequestRecord TScambiInSospeso::RecordRequest(TJournalEntry& AEntry)
+TScambiInSospeso::TEntryWrite TScambiInSospeso::RecordRequest(TJournalEntry& AEntry)
 {
+    WaitForAnswer();
     if (!FUsable) return {this, {}};
     // Where no thread can be started, the writes run in Wait.
     return {this, std::async(std::launch::async | std::launch::deferred, [this, &AEntry]() -> std::exception_ptr {
@@ -183,22 +188,42 @@ void TScambiInSospeso::WriteRequest(TJournalEntry& AEntry)
 
 void TScambiInSospeso::RecordAnswer(TJournalEntry& AEntry, const std::string& AFileXmlResponse)
 {
+    WaitForAnswer();
     // Without an archived answer there is nothing to point at: the entry stays
     // a request without answer, whose counters the next run sends again.
-    if (!FUsable || AEntry.Name.empty() || AFileXmlResponse.empty()) return;
-    try {
-        SyncFile(PathFromUtf8(AFileXmlResponse));
-        TJournalEntry answered = AEntry;
-        answered.FileXmlResponse = AFileXmlResponse;
-        FJournal.Write(answered);
-        AEntry = answered;
-    } catch (const std::exception& error) {
-        ReportNonBlocking("Fallita scrittura", error);
+    if (!FUsable || AEntry.Name.empty() || AFileXmlResponse.empty()) {
+        QORITA_FAILPOINT("dopo-la-risposta");
+        return;
     }
+    AEntry.FileXmlResponse = AFileXmlResponse;
+    // Where no thread can be started, the writes run in the wait.
+    FAnswerWrite.emplace(TEntryWrite(this, std::async(std::launch::async | std::launch::deferred,
+                                                      [this, answered = AEntry]() mutable -> std::exception_ptr {
+                                                          std::exception_ptr failure;
+                                                          try {
+                                                              SyncFile(PathFromUtf8(answered.FileXmlResponse));
+                                                              FJournal.Write(answered);
+                                                          } catch (...) {
+                                                              failure = std::current_exception();
+                                                          }
+                                                          QORITA_FAILPOINT("dopo-la-risposta");
+                                                          return failure;
+                                                      })));
 }
+
+void TScambiInSospeso::WaitForAnswer()
+{
+    if (!FAnswerWrite) return;
+    // Reset after the wait: a failure's report reaches this object.
+    FAnswerWrite->Wait();
+    FAnswerWrite.reset();
+}
+
+void TScambiInSospeso::BeforeCommit() { WaitForAnswer(); }
 
 void TScambiInSospeso::AfterCommit()
 {
+    WaitForAnswer();
     if (!FUsable) return;
     try {
         for (const std::string& name : FChiuse) FJournal.Remove(name);

@@ -55,38 +55,47 @@ public:
     // must not go out for the shipment.
     void CheckSendAllowed();
 
-    // The writing of a request's entry, which goes on while the connection to
-    // the courier is made.
-    class TRequestRecord {
+    // The writing of an entry in a task of its own: a request's while the
+    // connection to the courier is made, an answer's while it is taken over.
+    class TEntryWrite {
     public:
-        TRequestRecord(TRequestRecord&&) = default;
-        TRequestRecord& operator=(TRequestRecord&&) = delete;
+        TEntryWrite(TEntryWrite&&) = default;
+        TEntryWrite& operator=(TEntryWrite&&) = delete;
         // Waits, also when the request never went out.
-        ~TRequestRecord();
+        ~TEntryWrite();
         // Returns once the entry is on disk, or its failure reported as a
-        // non-blocking error; never raises. The request goes out only after.
+        // non-blocking error; never raises.
         void Wait();
 
     private:
         friend class TScambiInSospeso;
-        TRequestRecord(TScambiInSospeso* AOwner, std::future<std::exception_ptr> AWritten);
+        TEntryWrite(TScambiInSospeso* AOwner, std::future<std::exception_ptr> AWritten);
         TScambiInSospeso* FOwner;
         std::future<std::exception_ptr> FWritten;
     };
 
     // Before the request goes out: the mark raised to its counters and the
-    // entry written (AEntry.Name set), in a task of its own. Entries it takes
-    // the place of go. The task may read the database's identity: until the
-    // record's Wait has returned, nothing else of this object, of AEntry or of
-    // the run's database connection may be used.
-    [[nodiscard]] TRequestRecord RecordRequest(TJournalEntry& AEntry);
-    // Once the answer is archived in AFileXmlResponse, before it is taken over.
+    // entry written (AEntry.Name set), in a task of its own; the request goes
+    // out only after its Wait. Entries it takes the place of go. The task may
+    // read the database's identity: until the write's Wait has returned,
+    // nothing else of this object, of AEntry or of the run's database
+    // connection may be used.
+    [[nodiscard]] TEntryWrite RecordRequest(TJournalEntry& AEntry);
+    // Once the answer is archived in AFileXmlResponse, before it is taken over:
+    // AEntry names the answer at once; the archive file and the entry reach
+    // the disk in a task of their own while the answer is taken over. Every
+    // other call of this object, BeforeCommit among them, waits for it first.
     void RecordAnswer(TJournalEntry& AEntry, const std::string& AFileXmlResponse);
 
+    // Before the commit: an answer recorded in this run is on disk, or its
+    // failure reported.
+    void BeforeCommit();
     // After the commit.
     void AfterCommit();
 
 private:
+    // Waits for the answer's write of RecordAnswer, if one is under way.
+    void WaitForAnswer();
     // Prints the two lines; AGiveUp stops every further write to the journal
     // in this run, so that a folder that cannot be used is reported once.
     void ReportNonBlocking(const char* AWhat, const std::exception& AError, bool AGiveUp = true);
@@ -106,6 +115,8 @@ private:
     std::map<std::int32_t, std::int32_t> FContatoriRipresi;  // NCOLLO -> counter
     std::vector<std::string> FSuperate;                      // entries the next request replaces
     std::vector<std::string> FChiuse;                        // entries removed after the commit
+    // Last, so that it is waited for before the rest goes.
+    std::optional<TEntryWrite> FAnswerWrite;
 };
 
 }  // namespace qorita

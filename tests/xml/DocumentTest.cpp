@@ -92,7 +92,8 @@ TEST(Document, TheErrorOfOneParseDoesNotReachTheNext)
 std::string LibXmlMarkup(const std::string& AText)
 {
     const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
-        xmlReadMemory(AText.data(), static_cast<int>(AText.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
+        xmlReadMemory(AText.data(), static_cast<int>(AText.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOBLANKS),
         xmlFreeDoc);
     if (!doc) return "(no tree)";
     std::string markup;
@@ -131,8 +132,10 @@ TEST(Document, TextIsWrittenByteForByteAsLibXmlWritesIt)
         "<a>" + crossing + "</a>",
         "<a>" + label + "</a>",
         // A document type can make libxml2 write XHTML.
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><br/><p>&amp;</p></body></html>",
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+        "<html "
+        "xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><br/><p>&amp;</p></body></html>",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));

@@ -135,7 +135,8 @@ const TFbParam& TFbStatement::TImpl::ParamAt(unsigned APosition) const
 // A text travels as a VARCHAR of its length rounded up to 64 bytes (the server
 // reads the length the value carries), so that rows of one statement whose
 // texts differ by a few characters share one message layout.
-Firebird::IMessageMetadata* TFbStatement::TImpl::BuildInput(TStatusWrapper& AStatus, std::vector<unsigned char>& ABuffer)
+Firebird::IMessageMetadata* TFbStatement::TImpl::BuildInput(TStatusWrapper& AStatus,
+                                                            std::vector<unsigned char>& ABuffer)
 {
     const auto count = static_cast<unsigned>(DeclaredParams.size());
     std::vector<TParamShape> shapes(count);

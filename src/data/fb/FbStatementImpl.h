@@ -61,7 +61,7 @@ struct TFbStatement::TImpl {
     std::map<std::string, TFbParam, std::less<>> Params;
 
     TRef<Firebird::IStatement> Statement;
-    TRef<Firebird::IMessageMetadata> InputMeta;   // as declared by the server
+    TRef<Firebird::IMessageMetadata> InputMeta;  // as declared by the server
     std::vector<TDeclaredParam> DeclaredParams;
     // The last input message's metadata and layout: the next execution whose
     // values have the same shapes (a row after another of the same kind) uses
