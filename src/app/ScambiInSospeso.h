@@ -2,8 +2,8 @@
 
 // What one run does with the journal of its shipment (Journal.h): reads what
 // earlier runs of this database left, records its own AddParcel request before
-// it goes out and its answer before it is taken over, and removes, after the
-// commit, the entries whose answers the database now holds.
+// it goes out and its answer before the commit, and removes, after the commit,
+// the entries whose answers the database now holds.
 //
 // Entries of another database sharing the archive folder are never taken nor
 // removed. While something of the shipment's journal, or the counter mark,
