@@ -23,7 +23,7 @@ struct TChiamataHandler::TSessione {
           Log(&ADatabase, &Transaction),
           Database(&ADatabase, &Transaction),
           Parametri(&KelTabX),
-          Spedizioni(ADatabase, Transaction, Testate, Righe)
+          Spedizioni(Transaction, Testate, Righe)
     {
     }
 

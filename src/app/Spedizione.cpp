@@ -89,9 +89,9 @@ void TSpedizione::AssignDeleteSpedResponse(const deletesped_response::TDeleteSpe
     FTestata.EliminazioneOperatore = ALog.Operatore;
 }
 
-TTabelleSpedizione::TTabelleSpedizione(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction,
-                                       TQorItaTestateAccess& ATestate, TQorItaRigheAccess& ARighe)
-    : FDatabase(ADatabase), FTransaction(ATransaction), FTestate(ATestate), FRighe(ARighe)
+TTabelleSpedizione::TTabelleSpedizione(fb::TFbTransaction& ATransaction, TQorItaTestateAccess& ATestate,
+                                       TQorItaRigheAccess& ARighe)
+    : FTransaction(ATransaction), FTestate(ATestate), FRighe(ARighe)
 {
 }
 
@@ -126,7 +126,7 @@ std::int32_t TTabelleSpedizione::GenContatoreProgressivoOltre(std::int32_t AUlti
 // number whose labels are missing.
 void TTabelleSpedizione::Save(TSpedizione& ASpedizione)
 {
-    TSavepoint savepoint(FDatabase, FTransaction, "QORITA_SPEDIZIONE");
+    TSavepoint savepoint(FTransaction, "QORITA_SPEDIZIONE");
     SaveTestata(ASpedizione.Testata());
     SaveRighe(ASpedizione.Righe());
     savepoint.Release();

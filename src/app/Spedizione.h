@@ -55,8 +55,7 @@ private:
 // The shipment tables of the run. Errors name the table that failed.
 class TTabelleSpedizione {
 public:
-    TTabelleSpedizione(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, TQorItaTestateAccess& ATestate,
-                       TQorItaRigheAccess& ARighe);
+    TTabelleSpedizione(fb::TFbTransaction& ATransaction, TQorItaTestateAccess& ATestate, TQorItaRigheAccess& ARighe);
 
     // The header ATestata with its parcels; raises when either is missing.
     TSpedizione Load(std::int32_t ATestata);
@@ -70,7 +69,6 @@ public:
 private:
     void SaveRighe(TQorItaRigheList& AData);
 
-    fb::TFbConnection& FDatabase;
     fb::TFbTransaction& FTransaction;
     TQorItaTestateAccess& FTestate;
     TQorItaRigheAccess& FRighe;

@@ -1,11 +1,11 @@
 #include "data/Savepoint.h"
 
-#include "data/fb/FbStatement.h"
+#include "data/fb/FbTransaction.h"
 
 namespace qorita {
 
-TSavepoint::TSavepoint(fb::TFbConnection& AConnection, fb::TFbTransaction& ATransaction, std::string AName)
-    : FConnection(AConnection), FTransaction(ATransaction), FName(std::move(AName))
+TSavepoint::TSavepoint(fb::TFbTransaction& ATransaction, std::string AName)
+    : FTransaction(ATransaction), FName(std::move(AName))
 {
     Run("SAVEPOINT " + FName);
     FOpen = true;
@@ -28,10 +28,6 @@ void TSavepoint::Release()
     FOpen = false;
 }
 
-void TSavepoint::Run(const std::string& ASql)
-{
-    fb::TFbStatement statement(FConnection, FTransaction, ASql, false);
-    statement.Execute();
-}
+void TSavepoint::Run(const std::string& ASql) { FTransaction.ExecuteImmediate(ASql); }
 
 }  // namespace qorita

@@ -13,7 +13,7 @@ namespace qorita {
 class TSavepoint {
 public:
     // AName must be a plain SQL identifier; it is written into the statements.
-    TSavepoint(fb::TFbConnection& AConnection, fb::TFbTransaction& ATransaction, std::string AName);
+    TSavepoint(fb::TFbTransaction& ATransaction, std::string AName);
     // Rolls back to the savepoint when it was not released; never throws.
     ~TSavepoint();
     TSavepoint(const TSavepoint&) = delete;
@@ -25,7 +25,6 @@ public:
 private:
     void Run(const std::string& ASql);
 
-    fb::TFbConnection& FConnection;
     fb::TFbTransaction& FTransaction;
     std::string FName;
     bool FOpen = false;

@@ -39,13 +39,13 @@ TEST_F(SavepointTest, UnreleasedUndoesOnlyWhatFollowedItReleasedKeepsIt)
 {
     Exec("UPDATE QORITA_TESTATE SET COLLI=3 WHERE ID=1");
     try {
-        TSavepoint savepoint(Connection, Transaction, "PROVA");
+        TSavepoint savepoint(Transaction, "PROVA");
         Exec("UPDATE QORITA_TESTATE SET NUMEROSPEDIZIONE=123 WHERE ID=1");
         throw std::runtime_error("a later write failed");
     } catch (const std::runtime_error&) {
     }
     {
-        TSavepoint savepoint(Connection, Transaction, "PROVA");
+        TSavepoint savepoint(Transaction, "PROVA");
         Exec("INSERT INTO QORITA_TESTATE (ID, NUMEROSPEDIZIONE) VALUES (2, 456)");
         savepoint.Release();
     }

@@ -93,4 +93,15 @@ void TFbTransaction::Rollback()
     });
 }
 
+void TFbTransaction::ExecuteImmediate(const std::string& ASql)
+{
+    Firebird::ITransaction* transaction = Handle();
+    Guarded([&](TStatusWrapper& AStatus) {
+        // For such a statement the transaction handed back is this one, with
+        // no reference of its own.
+        FConnection->Handle()->execute(&AStatus, transaction, 0, ASql.c_str(), SQL_DIALECT_V6, nullptr, nullptr,
+                                       nullptr, nullptr);
+    });
+}
+
 }  // namespace qorita::fb

@@ -9,6 +9,8 @@
 // transaction object: move it before they are made.
 #include "data/fb/FbOwners.h"
 
+#include <string>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -43,6 +45,9 @@ public:
     void Commit();
     void Rollback();
     bool IsActive() const { return FTransaction != nullptr; }
+    // Runs a statement without parameters or result (a savepoint) in this
+    // transaction, prepared and run in one exchange with the server.
+    void ExecuteImmediate(const std::string& ASql);
 
     TFbConnection& Connection() const { return *FConnection; }
     Firebird::ITransaction* Handle() const;
