@@ -196,19 +196,19 @@ void TScambiInSospeso::RecordAnswer(TJournalEntry& AEntry, const std::string& AF
         return;
     }
     AEntry.FileXmlResponse = AFileXmlResponse;
+    auto write = [this, answered = AEntry]() mutable -> std::exception_ptr {
+        std::exception_ptr failure;
+        try {
+            SyncFile(PathFromUtf8(answered.FileXmlResponse));
+            FJournal.Write(answered);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QORITA_FAILPOINT("dopo-la-risposta");
+        return failure;
+    };
     // Where no thread can be started, the writes run in the wait.
-    FAnswerWrite.emplace(TEntryWrite(this, std::async(std::launch::async | std::launch::deferred,
-                                                      [this, answered = AEntry]() mutable -> std::exception_ptr {
-                                                          std::exception_ptr failure;
-                                                          try {
-                                                              SyncFile(PathFromUtf8(answered.FileXmlResponse));
-                                                              FJournal.Write(answered);
-                                                          } catch (...) {
-                                                              failure = std::current_exception();
-                                                          }
-                                                          QORITA_FAILPOINT("dopo-la-risposta");
-                                                          return failure;
-                                                      })));
+    FAnswerWrite.emplace(TEntryWrite(this, std::async(std::launch::async | std::launch::deferred, std::move(write))));
 }
 
 void TScambiInSospeso::WaitForAnswer()
