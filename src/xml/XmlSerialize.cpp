@@ -66,16 +66,16 @@ const xmlChar* NextToEscape(const xmlChar* ABegin, const xmlChar* AEnd)
         }
     }
 #endif
-    while (at < AEnd && *at != '<' && *at != '>' && *at != '&' && *at != '\r') ++at;
+    while (at < AEnd && TextEscape(*at).empty()) ++at;
     return at;
 }
 
 // Text content escaped as libxml2's own routine does it, byte for byte and
 // with the same contract (as much as fits in *AOutLength, never an escape cut
 // in two; *AOutLength and *AInLength say what was written and read), but with
-// the runs between two escapes found a word at a time and copied whole: the
-// byte-by-byte routine cost a fifth of a run's instructions with a thousand
-// labels to write.
+// the runs between two escapes found sixteen bytes at a time and copied whole:
+// the byte-by-byte routine cost an eighth of a run's instructions with a
+// thousand labels to write.
 int EscapeText(unsigned char* AOut, int* AOutLength, const xmlChar* AIn, int* AInLength)
 {
     unsigned char* out = AOut;
